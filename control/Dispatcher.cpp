@@ -1,0 +1,152 @@
+// The operation dispatcher: operation codes become command lines.
+
+#include "control/Init.h"
+#include "control/SetpointTable.h"
+
+#include <charconv>
+
+namespace {
+
+const char *const kLinkQueries[] = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
+                                    "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
+
+const char *TrackCommandFor(uint8_t op)
+{
+    switch (op) {
+    case opTrackIndep: return "TRACK0";
+    case opTrackParallel: return "TRACK2";
+    case opTrackSeries: return "TRACK1";
+    default: return nullptr;
+    }
+}
+
+void RunTrackOperation(const char *command)
+{
+    if (ControlState.OutputOn) {
+        ControlState.PollEnabled = false;
+        WaitTicks(500);
+        SendCommand(command);
+        ControlState.TrackCommand = command;
+    }
+    if (!ControlState.OutputOn) {
+        SendCommand(command);
+        ControlState.TrackCommand = command;
+    }
+}
+
+void RunSetpointOperation(uint8_t op, const SetpointOperation &setpoint)
+{
+    const std::string text = Panel().FieldText(setpoint.field);
+    if (setpoint.typed) {
+        if (text == ControlState.LastSent(op))
+            return;
+        if (ControlState.OutputOn) {
+            ControlState.PendingSetpoint = true;
+            return;
+        }
+        SendCommand(setpoint.prefix + FormatSetpoint(text));
+        ControlState.SetLastSent(op, text);
+        return;
+    }
+    if (ControlState.OutputOn) {
+        ControlState.PendingSetpoint = true;
+        return;
+    }
+    SendCommand(setpoint.prefix + FormatSetpoint(text));
+    ControlState.OpCode = opIdle;
+}
+
+void RunSave()
+{
+    FrontPanel &panel = Panel();
+    panel.CloseSaveDialog();
+    const std::string slot = panel.SaveSlotText();
+    if (ControlState.OutputOn) {
+        ControlState.PollEnabled = false;
+        WaitTicks(200);
+        SendCommand("SAV" + slot);
+        SendCommand(ControlState.TrackCommand);
+        SendCommand("OUT0");
+        ControlState.OpCode = opIdle;
+        ControlState.OutputOn = false;
+        panel.SetOutputCaption("OFF");
+        ClearReadouts();
+    } else {
+        SendCommand("SAV" + slot);
+        ControlState.OpCode = opIdle;
+    }
+}
+
+} // namespace
+
+const SetpointOperation *SetpointOperationFor(uint8_t opCode)
+{
+    static const SetpointOperation kSpinV1{Field::Edit5, "VSET1:", false};
+    static const SetpointOperation kSpinV2{Field::Edit7, "VSET2:", false};
+    static const SetpointOperation kSpinI1{Field::Edit6, "ISET1:", false};
+    static const SetpointOperation kSpinI2{Field::Edit8, "ISET2:", false};
+    static const SetpointOperation kTypedV1{Field::Edit5, "VSET1:", true};
+    static const SetpointOperation kTypedV2{Field::Edit7, "VSET2:", true};
+    static const SetpointOperation kTypedI1{Field::Edit6, "ISET1:", true};
+    static const SetpointOperation kTypedI2{Field::Edit8, "ISET2:", true};
+    switch (opCode) {
+    case opSpinVSet1: return &kSpinV1;
+    case opSpinVSet2: return &kSpinV2;
+    case opSpinISet1: return &kSpinI1;
+    case opSpinISet2: return &kSpinI2;
+    case opTypedVSet1: return &kTypedV1;
+    case opTypedVSet2: return &kTypedV2;
+    case opTypedISet1: return &kTypedI1;
+    case opTypedISet2: return &kTypedI2;
+    default: return nullptr;
+    }
+}
+
+void RunOperation()
+{
+    const uint8_t op = ControlState.OpCode;
+    if (const char *track = TrackCommandFor(op)) {
+        RunTrackOperation(track);
+    } else if (const SetpointOperation *setpoint = SetpointOperationFor(op)) {
+        RunSetpointOperation(op, *setpoint);
+    } else {
+        switch (op) {
+        case opLinkQuery: LinkQuerySequence(); break;
+        case opStartPoll: StartPollCycle(); break;
+        case opSave: RunSave(); break;
+        case opOutputOn: SendCommand("OUT1"); break;
+        case opOutputOff: SendCommand("OUT0"); break;
+        default: break;
+        }
+    }
+}
+
+std::string FormatSetpoint(const std::string &text)
+{
+    const double v = StrToFloat(text);
+    char buffer[64];
+    // General format, 15 significant digits, "." whatever the locale.
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
+    std::string s(buffer, result.ptr);
+    if (s == "-0")
+        s = "0";
+    if (s.find_first_of(".eE") == std::string::npos && s.find_first_not_of("-0123456789") ==
+                                                           std::string::npos)
+        s += '.';
+    return s;
+}
+
+void LinkQuerySequence()
+{
+    for (const char *query : kLinkQueries) {
+        SendCommand(query);
+        WaitRepeated(300, 1);
+    }
+}
+
+void ClearReadouts()
+{
+    for (Field field : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4})
+        SetField(field, "");
+}

@@ -1,0 +1,164 @@
+#pragma once
+// Unit Init: the supply control of the panel. Plain procedures over one process-wide control
+// record; the windows reach it through the FrontPanel they register, the serial port through
+// the writer they install. Everything here runs on the UI thread unless a comment says otherwise.
+
+#include "control/ControlState.h"
+#include "control/FrontPanel.h"
+#include "control/Numbers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// ---- Wiring -----------------------------------------------------------------------------------
+
+// The windows that the control code reads and writes. Must be set before any handler runs.
+void SetFrontPanel(FrontPanel *panel);
+FrontPanel &Panel();
+
+// The serial component's write request: takes bytes in order, false when refused. Any thread.
+using PortWriter = std::function<bool(const uint8_t *data, size_t length)>;
+void SetPortWriter(PortWriter writer);
+
+// Thread-safe copy of the setpoint field texts for the poll worker, which never touches a
+// widget. The windows report every change of Edit5..Edit8 here; SetField does it too.
+void NoteFieldText(Field field, const std::string &text);
+std::string MirroredFieldText(Field field);
+
+// Sets a field's text on the front panel and keeps the mirror in step.
+void SetField(Field field, const std::string &text);
+
+// ---- Waits and handler entry (Waits.cpp) ------------------------------------------------------
+
+// Waits until ms milliseconds have passed on a monotonic clock. On the UI thread the event
+// queue is served meanwhile without spinning; on a worker it sleeps.
+void WaitTicks(int ms);
+// count times: serve the UI queue once (UI thread only), then sleep ms. Paced against a
+// deadline so that overshoot does not pile up; never finishes before count * ms.
+void WaitRepeated(int count, int ms);
+
+// Thrown out of a wait when the handler whose wait it is must be abandoned: a handler nested
+// inside the wait failed, or the program is closing. Caught by RunHandler only.
+struct Abandoned
+{
+};
+
+// Every window event handler runs its body through this: a conversion failure is shown in the
+// application's default error box and abandons the handler together with every sequence whose
+// wait it ran inside. Nothing escapes into Qt.
+void RunHandler(const std::function<void()> &body);
+// Throws Abandoned when an abandonment is under way (after a call that ran nested handlers).
+void ThrowIfAbandoned();
+bool AbandonPending();
+
+// The program is closing: every wait on the stack returns at once and abandons its sequence,
+// the poll worker is stopped and joined. Idempotent.
+void BeginShutdown();
+bool ShuttingDown();
+
+// The UI thread, as recorded by SetFrontPanel (the thread that registered the windows).
+bool OnUiThread();
+// From a worker: runs body on the UI thread and waits until it is done or the program is
+// closing. Returns false when it did not run to the end. On the UI thread: runs body directly.
+bool RunOnUiThread(const std::function<void()> &body);
+
+// ---- Progress and timeout windows (Progress.cpp) ----------------------------------------------
+
+void ShowProgress();
+void StepProgress();
+void CloseProgress();
+void ShowTimeoutMessage();
+// Window handlers of Querying and Messages.
+void QueryingCancelClick();
+void QueryingFormClose();
+void MessagesOkClick();
+void MessagesFormClose();
+
+// ---- Command transmission (Transmission.cpp) --------------------------------------------------
+
+void PrepareLine(const std::string &text);
+void SendLine();
+void SendCommand(const std::string &text);
+// The bytes of the line being sent (copy, for tests).
+std::string TxBufferBytes();
+
+// ---- Operation dispatcher (Dispatcher.cpp) ----------------------------------------------------
+
+void RunOperation();
+std::string FormatSetpoint(const std::string &text);
+void LinkQuerySequence();
+void ClearReadouts();
+
+// ---- Poll cycle (PollCycle.cpp) ---------------------------------------------------------------
+
+void StartPollCycle();
+void PollCycle();          // the worker body (public for tests that run one cycle inline)
+void FlushPendingSetpoint();
+// Stops the poll worker and joins it (program end, tests). Safe when none runs.
+void StopPollWorker();
+// Waits until no poll worker is alive, serving the UI queue; false on deadline.
+bool WaitPollWorkerIdle(int deadlineMs);
+bool PollWorkerAlive();
+
+// ---- Output and mode switching (Switching.cpp) ------------------------------------------------
+
+void SwitchOutputOn();
+void SwitchOutputOff();
+void SetModeControls(int mode);      // mode: opTrackIndep, opTrackParallel, opTrackSeries
+void SelectOutputMode(int mode);     // run when a mode radio became checked
+void BitBtn4Click();
+
+// ---- Reply reception and routing (Router.cpp) -------------------------------------------------
+
+constexpr size_t kRxBufferSize = 2048;   // the largest burst the serial component delivers
+// The main window's receive handler: copies the chunk, counts a reply on a final CR, routes it.
+void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength);
+void RouteReply();
+void DecodeTrackStatus(const std::string &code);
+void ApplyOutputStatusLink(const std::string &c);
+void ApplyOutputStatusRecall(const std::string &c);
+// Byte i of the last chunk as a one-character text, or empty when the chunk was shorter.
+std::string RxChar(size_t offset);
+
+// ---- Link and recall (Sequences.cpp) ----------------------------------------------------------
+
+void LinkSupply();
+void ResetLinkState();
+void RecallMemory();
+
+// ---- Model profiles (Models.cpp) --------------------------------------------------------------
+
+struct ModelProfile
+{
+    const char *caption;
+    double step;
+    int decimals;
+    const char *zeroText;
+    double currentLimit;
+};
+constexpr double kVoltageLimit = 32.0;
+const ModelProfile *CurrentModel();   // nullptr when ModelIndex is outside 1..3
+const ModelProfile &ModelProfileFor(int index);   // index 1..3
+
+std::string StepUp(double &value);
+std::string StepDown(double &value);
+bool CanStepDown(double value);
+std::string FormatForModel(double value);
+std::string ZeroText();
+void SelectModel(int k);
+void ResetModelCaptions();
+void InitCaptions();
+
+// ---- Setpoint fields (Setpoints.cpp) ----------------------------------------------------------
+
+// Spinner click on UpDown1..UpDown4 (index 1..4).
+void UpDownClick(int index, bool up);
+// A key typed into Edit5..Edit8. Returns false when the character must be discarded.
+bool EditKeyPress(Field field, char32_t key);
+
+// ---- Slot dialogs ----------------------------------------------------------------------------
+
+// The Save and Recall dialogs' slot spinner: steps the slot text within 1..4.
+std::string StepSlotText(const std::string &text, bool up);

@@ -1,0 +1,99 @@
+// The driver routines of the Querying progress window and the Messages timeout window.
+
+#include "control/Init.h"
+#include "control/WaitsInternal.h"
+
+namespace {
+
+const char *StepLabel(int position)
+{
+    switch (position) {
+    case 10: return "Remaining 54 seconds!";
+    case 20: return "Remaining 48 seconds!";
+    case 30: return "Remaining 42 seconds!";
+    case 40: return "Remaining 30 seconds!";
+    case 50: return "Remaining 18 seconds!";
+    case 60: return "Remaining 8 seconds!";
+    case 70: return "Remaining 4 seconds!";
+    case 80: return "Remaining 3 seconds!";
+    case 90: return "Remaining 2 seconds!";
+    case 100: return "Remaining 1 seconds!";
+    default: return nullptr;
+    }
+}
+
+void RunCountdown()
+{
+    FrontPanel &panel = Panel();
+    for (int n = 0; n <= 60; ++n) {
+        panel.SetProgressLabel("Remaining " + std::to_string(n) + " seconds!");
+        panel.SetProgressPosition(panel.ProgressPosition() + 1);
+        // A failing nested handler must not cut the countdown short: it always ends in the
+        // Messages window. The sequences around it are abandoned afterwards.
+        WaitTicksThroughAbandon(150);
+    }
+    CloseProgress();
+    ShowTimeoutMessage();
+    ThrowIfAbandoned();
+}
+
+} // namespace
+
+void ShowProgress()
+{
+    FrontPanel &panel = Panel();
+    panel.SetMainEnabled(false);
+    panel.ShowQuerying();
+    panel.SetProgressLabel("Remaining 60 seconds!");
+}
+
+void StepProgress()
+{
+    switch (ControlState.ProgressMode) {
+    case pmStep: {
+        FrontPanel &panel = Panel();
+        panel.SetProgressPosition(panel.ProgressPosition() + 10);
+        if (const char *label = StepLabel(panel.ProgressPosition()))
+            panel.SetProgressLabel(label);
+        break;
+    }
+    case pmCountdown:
+        RunCountdown();
+        break;
+    default:
+        break;
+    }
+}
+
+void CloseProgress()
+{
+    FrontPanel &panel = Panel();
+    panel.HideQuerying();
+    QueryingFormClose();
+    ControlState.ProgressMode = pmNone;
+    panel.SetProgressPosition(0);
+    panel.SetMainEnabled(true);
+}
+
+void ShowTimeoutMessage()
+{
+    Panel().ShowMessages();
+    Panel().SetMainEnabled(false);
+}
+
+void QueryingCancelClick()
+{
+    ControlState.OpCode = opIdle;
+    Panel().HideQuerying();
+    QueryingFormClose();
+}
+
+void QueryingFormClose()
+{
+    ControlState.OpCode = opIdle;
+    Panel().SetMainEnabled(true);
+}
+
+void MessagesOkClick() { MessagesFormClose(); }
+
+void MessagesFormClose() { Panel().CloseMainWindow(); }

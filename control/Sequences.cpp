@@ -1,0 +1,71 @@
+// The link and recall sequences: read the supply's whole state into the front panel.
+
+#include "control/Init.h"
+
+namespace {
+
+const char *const kRecallQueries[] = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
+                                      "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
+
+// Longest a poll step can take to finish: its pause, its flush, and a timeout countdown that it
+// may have run into.
+constexpr int kPollStepDeadlineMs = 15000;
+
+} // namespace
+
+void LinkSupply()
+{
+    FrontPanel &panel = Panel();
+    if (!panel.ConfirmReset())
+        return;
+    // A poll chain still running would feed its replies into the link's count: silence it and
+    // let the worker finish its step first.
+    if (PollWorkerAlive()) {
+        ControlState.PollEnabled = false;
+        WaitPollWorkerIdle(kPollStepDeadlineMs);
+    }
+    panel.SetStatusText(2, "");
+    panel.SetLinkImage(1);
+    panel.SetPanel1Enabled(true);
+    ShowProgress();
+    ControlState.ProgressMode = pmStep;
+    ResetLinkState();
+    RunOperation();
+    panel.SetStatusText(1, "");
+    SelectModel(1);
+}
+
+void ResetLinkState()
+{
+    ControlState.ReplyCount = 0;
+    ControlState.OpCode = opLinkQuery;
+    ControlState.ReplyMode = rmLink;
+    ControlState.OutputOn = false;
+    ControlState.TrackCommand = "TRACK0";
+    Panel().SetLinkImage(1);
+}
+
+void RecallMemory()
+{
+    ControlState.PollEnabled = false;
+    WaitTicks(500);
+    FrontPanel &panel = Panel();
+    panel.CloseRecallDialog();
+    const std::string slot = panel.RecallSlotText();
+    ShowProgress();
+    ControlState.OpCode = opRecall;
+    ControlState.ReplyMode = rmRecall;
+    ControlState.ProgressMode = pmStep;
+    ControlState.ReplyCount = 0;
+    WaitRepeated(100, 3);
+    SendCommand("OUT0");
+    SendCommand("RCL" + slot);
+    WaitRepeated(100, 3);
+    for (const char *query : kRecallQueries) {
+        SendCommand(query);
+        WaitRepeated(100, 3);
+    }
+    StepProgress();
+    CloseProgress();
+    ClearReadouts();
+}

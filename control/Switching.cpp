@@ -1,0 +1,67 @@
+// Switching the output on and off, and the output-mode logic behind the three mode radios.
+
+#include "control/Init.h"
+
+void SwitchOutputOn()
+{
+    ControlState.OpCode = opOutputOn;
+    RunOperation();
+    ControlState.ReplyMode = rmMonitor;
+    Panel().SetOutputCaption("ON");
+    ControlState.OutputOn = true;
+    ControlState.PollEnabled = true;
+    ControlState.ReplyCount = 0;
+}
+
+void SwitchOutputOff()
+{
+    ControlState.PollEnabled = false;
+    WaitTicks(500);
+    ControlState.OpCode = opOutputOff;
+    RunOperation();
+    ControlState.ReplyMode = rmNone;
+    Panel().SetOutputCaption("OFF");
+    ControlState.OutputOn = false;
+    ControlState.OpCode = opIdle;
+    ControlState.ReplyCount = 255;
+    ClearReadouts();
+}
+
+void SetModeControls(int mode)
+{
+    // Per mode: channel 1 voltage, channel 1 current, channel 2 voltage, channel 2 current.
+    bool enabled[4] = {true, true, true, true};
+    if (mode == opTrackParallel) {
+        enabled[2] = enabled[3] = false;
+    } else if (mode == opTrackSeries) {
+        enabled[2] = false;
+    }
+    for (int pair = 1; pair <= 4; ++pair)
+        Panel().SetSetpointEnabled(pair, enabled[pair - 1]);
+}
+
+void SelectOutputMode(int mode)
+{
+    if (!ControlState.OutputOn) {
+        ControlState.OpCode = static_cast<uint8_t>(mode);
+        SetModeControls(mode);
+        RunOperation();
+    }
+    if (ControlState.OutputOn) {
+        ControlState.OpCode = static_cast<uint8_t>(mode);
+        SetModeControls(mode);
+        RunOperation();
+        SwitchOutputOff();
+    }
+}
+
+void BitBtn4Click()
+{
+    if (ControlState.OutputOn) {
+        SwitchOutputOff();
+    } else {
+        SwitchOutputOn();
+        ControlState.OpCode = opStartPoll;
+        RunOperation();
+    }
+}

@@ -1,0 +1,87 @@
+// Command lines to the supply: framing, the idle gate, the reply guard with its timeout
+// countdown, and the byte-per-request writing.
+
+#include "control/Init.h"
+
+#include <mutex>
+
+bool WritePortByte(uint8_t byte);   // Wiring.cpp
+
+namespace {
+
+// Each thread frames its own line, and one line is written at a time, so the bytes of a line
+// from the poll worker and one from the UI thread never interleave on the wire.
+thread_local std::string TxBuffer;
+std::mutex gLineMutex;
+
+constexpr size_t kMaxCommandLength = 253;
+
+// A command text goes on the wire only as one well-formed line: no control bytes inside it
+// (a CR or LF would split it into two commands) and no more than the line length allows.
+bool IsSendableLine(const std::string &line)
+{
+    if (line.size() < 3 || line.size() - 2 > kMaxCommandLength)
+        return false;
+    for (size_t i = 0; i + 2 < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool WriteLine(const std::string &line)
+{
+    if (!IsSendableLine(line))
+        return false;
+    std::lock_guard<std::mutex> lock(gLineMutex);
+    for (char c : line) {
+        if (!WritePortByte(static_cast<uint8_t>(c)))
+            return false;
+    }
+    return true;
+}
+
+void RunTimeoutCountdown()
+{
+    RunOnUiThread([] {
+        ControlState.ProgressMode = pmCountdown;
+        ShowProgress();
+        StepProgress();
+    });
+}
+
+} // namespace
+
+void PrepareLine(const std::string &text)
+{
+    TxBuffer = text;
+    TxBuffer += '\r';
+    TxBuffer += '\n';
+}
+
+std::string TxBufferBytes() { return TxBuffer; }
+
+void SendLine()
+{
+    if (ControlState.OpCode == opIdle)
+        return;
+    if (ControlState.AwaitingReply) {
+        WaitTicks(500);
+        if (ControlState.AwaitingReply)
+            RunTimeoutCountdown();
+    }
+    bool ok = true;
+    if (!ControlState.AwaitingReply)
+        ok = WriteLine(TxBuffer);
+    const uint8_t op = ControlState.OpCode;
+    ControlState.AwaitingReply = (op == opLinkQuery || op == opStartPoll);
+    if (!ok)
+        RunOnUiThread([] { Panel().ShowErrorBox("发送失败 !"); });
+}
+
+void SendCommand(const std::string &text)
+{
+    PrepareLine(text);
+    SendLine();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Pieces of the waits shared inside unit Init only.
+
+#include <chrono>
+#include <functional>
+
+// Like WaitTicks on the UI thread, but a nested handler's failure does not cut it short (only
+// the program closing does). The timeout countdown uses it so that it always ends in Messages.
+void WaitTicksThroughAbandon(int ms);
+
+// Worker side: sleeps until the deadline or until the workers are told to stop.
+// Returns false when stopped.
+bool WorkerSleepUntil(std::chrono::steady_clock::time_point deadline);
+bool WorkerStopRequested();
+void SetWorkerStop(bool stop);

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs the Debian packages psupanel needs that are not yet on this machine.
+# Usage: scripts/install-deps.sh build|run|test
+set -eu
+
+build="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libasound2-dev"
+case "${1:-build}" in
+    build) wanted="$build" ;;
+    run) wanted="$build xvfb xauth fonts-wqy-zenhei" ;;
+    test) wanted="$build xvfb xauth fonts-wqy-zenhei clang libclang-rt-14-dev" ;;
+    *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
+esac
+
+missing=""
+for pkg in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $pkg"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+echo "Installing:$missing"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Builds and runs every test: the plain build, the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the Qt-free threaded cores under ThreadSanitizer, and a bounded
+# fuzz run of the receive path. Stages can be picked: scripts/test.sh plain asan tsan fuzz
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+stages="${*:-plain asan tsan fuzz}"
+jobs=$(nproc 2>/dev/null || echo 2)
+export QT_QPA_PLATFORM=offscreen
+
+"$here/scripts/install-deps.sh" test
+
+run_ctest() {
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
+}
+
+for stage in $stages; do
+    echo "==== $stage"
+    case "$stage" in
+    plain)
+        cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+        cmake --build "$here/build-test"
+        run_ctest "$here/build-test"
+        ;;
+    asan)
+        cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+            -DPSU_SANITIZE_ADDRESS=ON
+        cmake --build "$here/build-asan"
+        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$here/build-asan"
+        ;;
+    tsan)
+        cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+            -DPSU_SANITIZE_THREAD=ON -DPSU_BUILD_UI=OFF
+        cmake --build "$here/build-tsan"
+        TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest "$here/build-tsan"
+        ;;
+    fuzz)
+        "$here/tests/fuzz/run-fuzz.sh" 60
+        ;;
+    *)
+        echo "unknown stage $stage" >&2
+        exit 2
+        ;;
+    esac
+done
+echo "all stages passed: $stages"

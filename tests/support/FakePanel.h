@@ -1,0 +1,74 @@
+#pragma once
+// A front panel without widgets: remembers what the control code showed, answers what it asks.
+
+#include "control/FrontPanel.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class FakePanel : public FrontPanel
+{
+public:
+    FakePanel();
+
+    std::string FieldText(Field field) const override;
+    void SetFieldText(Field field, const std::string &text) override;
+    void SetOutputCaption(const std::string &caption) override { outputCaption = caption; }
+    bool IsRadioChecked(int radio) const override { return checkedRadio == radio; }
+    void CheckRadio(int radio) override { checkedRadio = radio; }
+    void SetSetpointEnabled(int pair, bool enabled) override { setpointEnabled[pair] = enabled; }
+    void SetStatusText(int panel, const std::string &text) override { status[panel] = text; }
+    std::string StatusText(int panel) const override { return status[panel]; }
+    void SetMainEnabled(bool enabled) override { mainEnabled = enabled; }
+    void SetPanel1Enabled(bool enabled) override { panel1Enabled = enabled; }
+    void SetLinkButtonEnabled(bool enabled) override { linkButtonEnabled = enabled; }
+    void SetLinkImage(int image) override { linkImage = image; }
+    void ShowQuerying() override { queryingVisible = true; }
+    void HideQuerying() override { queryingVisible = false; }
+    bool QueryingVisible() const override { return queryingVisible; }
+    int ProgressPosition() const override { return progress; }
+    void SetProgressPosition(int position) override;
+    void SetProgressLabel(const std::string &text) override { progressLabel = text; }
+    std::string ProgressLabel() const override { return progressLabel; }
+    void ShowMessages() override { messagesVisible = true; }
+    void CloseMainWindow() override { mainClosed = true; }
+    void ShowErrorBox(const std::string &text) override { errorBoxes.push_back(text); }
+    void ShowExceptionBox(const std::string &text) override { exceptionBoxes.push_back(text); }
+    bool ConfirmReset() override { ++confirmations; return confirmAnswer; }
+    void CloseSaveDialog() override { saveClosed = true; }
+    std::string SaveSlotText() const override { return saveSlot; }
+    void CloseRecallDialog() override { recallClosed = true; }
+    std::string RecallSlotText() const override { return recallSlot; }
+    void SetModelCaption(int model, const std::string &caption) override;
+    void SetWindowCaption(const std::string &caption) override { windowCaption = caption; }
+    void HideAboutPicture() override { aboutPictureHidden = true; }
+    void SetAboutTitle(const std::string &text) override { aboutTitle = text; }
+
+    std::array<std::string, 9> fields;          // indexed by Field
+    std::string outputCaption = "OFF";
+    int checkedRadio = 1;
+    std::array<bool, 5> setpointEnabled{{true, true, true, true, true}};
+    std::array<std::string, 4> status;
+    bool mainEnabled = true;
+    bool panel1Enabled = false;
+    bool linkButtonEnabled = false;
+    int linkImage = 2;
+    bool queryingVisible = false;
+    int progress = 0;
+    std::string progressLabel = "Remaining 60 seconds!";
+    bool messagesVisible = false;
+    bool mainClosed = false;
+    std::vector<std::string> errorBoxes;
+    std::vector<std::string> exceptionBoxes;
+    bool confirmAnswer = true;
+    int confirmations = 0;
+    bool saveClosed = false;
+    std::string saveSlot = "1";
+    bool recallClosed = false;
+    std::string recallSlot = "1";
+    std::array<std::string, 4> modelCaptions;
+    std::string windowCaption;
+    bool aboutPictureHidden = false;
+    std::string aboutTitle;
+};
