@@ -1,0 +1,189 @@
+// The link and recall sequences against psusim over a pseudo-terminal.
+
+#include "control/Init.h"
+#include "tests/integration/WireChecks.h"
+#include "tests/support/SupplyRig.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?",
+                                               "ISET2?", "VOUT1?", "IOUT1?", "VOUT2?",
+                                               "IOUT2?", "STATUS?"};
+const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?",
+                                                 "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?",
+                                                 "STATUS?"};
+
+class Sequences : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString reason;
+        ASSERT_TRUE(rig.Open(&reason)) << reason.toStdString();
+        ControlState.ModelIndex = 1;
+    }
+
+    void Supply(bool outputOn, psusim::OutputMode mode)
+    {
+        psusim::SupplyState state;
+        state.channels[0] = {12345, 1500};
+        state.channels[1] = {6000, 250};
+        state.outputOn = outputOn;
+        state.mode = mode;
+        rig.sim.SetState(state);
+    }
+
+    std::vector<std::string> LinkLines() const
+    {
+        const auto lines = rig.Lines();
+        return std::vector<std::string>(lines.begin(),
+                                        lines.begin() + std::min(lines.size(), kLinkQueries.size()));
+    }
+
+    SupplyRig rig;
+};
+
+TEST_F(Sequences, LinkReadsSetpointsAdoptsModeAndOutputAndStartsPolling)
+{
+    Supply(true, psusim::OutputMode::Parallel);
+    SupplyRig::Handle([] { LinkSupply(); });
+
+    EXPECT_EQ(LinkLines(), kLinkQueries);
+    EXPECT_EQ(rig.panel.checkedRadio, 2);
+    EXPECT_EQ(rig.CountLines("TRACK2"), 1u);
+    EXPECT_EQ(ControlState.TrackCommand, "TRACK2");
+    EXPECT_EQ(rig.CountLines("OUT1"), 1u);
+    EXPECT_FALSE(rig.panel.setpointEnabled[3]);
+    EXPECT_FALSE(rig.panel.queryingVisible);
+    EXPECT_EQ(rig.panel.progress, 0);
+    EXPECT_TRUE(rig.panel.panel1Enabled);
+    EXPECT_EQ(rig.panel.linkImage, 1);
+    // The link ends on model 1 with zeroed fields until the poll reads them back.
+    EXPECT_EQ(ControlState.ModelIndex, 1);
+    EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "0.000");
+    EXPECT_TRUE(ControlState.OutputOn);
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] {
+        return rig.panel.FieldText(Field::Edit5) == "12.345" &&
+               rig.panel.FieldText(Field::Edit6) == "1.500";
+    }));
+}
+
+TEST_F(Sequences, LinkWithTheOutputOffSwitchesOffAndDoesNotPoll)
+{
+    Supply(false, psusim::OutputMode::Independent);
+    SupplyRig::Handle([] { LinkSupply(); });
+    EXPECT_EQ(LinkLines(), kLinkQueries);
+    EXPECT_EQ(rig.CountLines("TRACK0"), 0u) << "INDEP was already checked";
+    EXPECT_EQ(ControlState.TrackCommand, "TRACK0");
+    ASSERT_TRUE(rig.WaitForLine("OUT0"));
+    EXPECT_FALSE(ControlState.OutputOn);
+    SupplyRig::Serve(1500);
+    EXPECT_EQ(rig.CountLines("VOUT1?"), 1u);
+    EXPECT_FALSE(PollWorkerAlive());
+}
+
+TEST_F(Sequences, LinkRefusedAtTheConfirmationChangesNothing)
+{
+    rig.panel.confirmAnswer = false;
+    ControlState.OpCode = opIdle;
+    SupplyRig::Handle([] { LinkSupply(); });
+    EXPECT_EQ(rig.panel.confirmations, 1);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_FALSE(rig.panel.panel1Enabled);
+    EXPECT_FALSE(rig.panel.queryingVisible);
+    SupplyRig::Serve(300);
+    EXPECT_TRUE(rig.Lines().empty());
+}
+
+TEST_F(Sequences, CancelDuringALinkLeavesTheRemainingQueriesUnsent)
+{
+    Supply(false, psusim::OutputMode::Independent);
+    QTimer::singleShot(1000, [] { QueryingCancelClick(); });
+    SupplyRig::Handle([] { LinkSupply(); });
+    const auto lines = rig.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_LT(lines.size(), kLinkQueries.size());
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_TRUE(rig.panel.mainEnabled);
+    EXPECT_FALSE(rig.panel.queryingVisible);
+}
+
+TEST_F(Sequences, SupplySilentDuringALinkEndsInTheCountdownAndMessages)
+{
+    rig.sim.SilentAfter(3);
+    SupplyRig::Handle([] { LinkSupply(); });
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.panel.messagesVisible; }, 20000));
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_EQ(ControlState.ProgressMode, pmNone);
+    EXPECT_FALSE(rig.panel.mainEnabled);
+    // Three answered, the fourth unanswered; the fifth ran into the countdown unsent.
+    EXPECT_EQ(rig.Lines().size(), 4u);
+}
+
+TEST_F(Sequences, RecallOfSlotTwoSendsOffRecallAndNineQueriesAndFillsTheFields)
+{
+    Supply(false, psusim::OutputMode::Independent);
+    rig.panel.recallSlot = "2";
+    ControlState.OpCode = opIdle;
+    SupplyRig::Handle([] { RecallMemory(); });
+    std::vector<std::string> expected = {"OUT0", "RCL2"};
+    expected.insert(expected.end(), kRecallQueries.begin(), kRecallQueries.end());
+    EXPECT_EQ(rig.Lines(), expected);
+    // Slot 2 of psusim holds 2 V / 0.2 A and 4 V / 0.4 A.
+    EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "2.000");
+    EXPECT_EQ(rig.panel.FieldText(Field::Edit6), "0.200");
+    EXPECT_EQ(rig.panel.FieldText(Field::Edit7), "4.000");
+    EXPECT_EQ(rig.panel.FieldText(Field::Edit8), "0.400");
+    EXPECT_EQ(rig.panel.FieldText(Field::Edit1), "");
+    EXPECT_EQ(rig.panel.progress, 0);
+    EXPECT_FALSE(rig.panel.queryingVisible);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_TRUE(rig.panel.recallClosed);
+}
+
+TEST_F(Sequences, RecallReportingTheOutputOnLeavesMonitoringStopped)
+{
+    Supply(true, psusim::OutputMode::Independent);
+    // psusim switches off on OUT0; switch it back on before the status query so the
+    // recalled status reports the output on.
+    QTimer::singleShot(1300, [this] {
+        auto state = rig.sim.State();
+        state.outputOn = true;
+        rig.sim.SetState(state);
+    });
+    ControlState.OpCode = opIdle;
+    SupplyRig::Handle([] { RecallMemory(); });
+    EXPECT_EQ(rig.CountLines("OUT1"), 1u);
+    EXPECT_TRUE(ControlState.OutputOn);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    const size_t sent = rig.Lines().size();
+    SupplyRig::Serve(1500);
+    EXPECT_EQ(rig.Lines().size(), sent) << "the poll cycle must send nothing";
+}
+
+TEST_F(Sequences, RecallWithBadStatusModeReportsAndQueriesStatusAgain)
+{
+    Supply(false, psusim::OutputMode::Independent);
+    rig.sim.BadStatusMode(true);
+    // Once the panel has reported the bad code, the repeated query gets a good answer.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] {
+        if (rig.panel.status[2] == "TRACK 出错重发!")
+            rig.sim.BadStatusMode(false);
+    });
+    watch.start(10);
+    ControlState.OpCode = opIdle;
+    SupplyRig::Handle([] { RecallMemory(); });
+    EXPECT_EQ(rig.CountLines("STATUS?"), 2u);
+    EXPECT_EQ(rig.Lines().back(), "STATUS?");
+    // The good second answer cleared the report and left INDEP checked.
+    EXPECT_EQ(rig.panel.status[2], "");
+    EXPECT_EQ(rig.panel.checkedRadio, 1);
+    EXPECT_FALSE(rig.panel.queryingVisible);
+}
+
+} // namespace

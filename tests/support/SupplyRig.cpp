@@ -1,0 +1,89 @@
+#include "tests/support/SupplyRig.h"
+
+#include "control/Init.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+psusim::SimulatorOptions WithLink(psusim::SimulatorOptions options, const QString &configDir)
+{
+    options.linkPath = (configDir + "/psupanel/ports/COM1").toStdString();
+    return options;
+}
+
+} // namespace
+
+SupplyRig::SupplyRig(psusim::SimulatorOptions options)
+    : sim(WithLink(std::move(options), config.path()))
+{
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    ControlState.Reset();
+    SetFrontPanel(&panel);
+    std::string error;
+    if (!sim.Start(&error))
+        throw std::runtime_error("psusim did not start: " + error);
+    QObject::connect(&comm, &TComm::OnReceiveData, &comm, [](const QByteArray &bytes) {
+        RunHandler([&] {
+            comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                             static_cast<size_t>(bytes.size()));
+        });
+    });
+}
+
+SupplyRig::~SupplyRig()
+{
+    ControlState.OpCode = opIdle;
+    ControlState.PollEnabled = false;
+    StopPollWorker();
+    SetPortWriter(nullptr);
+    comm.StopComm();
+    sim.Stop();
+}
+
+bool SupplyRig::Open(QString *reason)
+{
+    comm.CommName = QStringLiteral("COM1");
+    if (!comm.StartComm(reason))
+        return false;
+    SetPortWriter([this](const uint8_t *data, size_t length) {
+        return comm.WriteCommData(reinterpret_cast<const char *>(data),
+                                  static_cast<int>(length));
+    });
+    return true;
+}
+
+bool SupplyRig::WaitUntil(const std::function<bool()> &condition, int deadlineMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+void SupplyRig::Serve(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
+bool SupplyRig::WaitForLine(const std::string &text, int deadlineMs)
+{
+    return WaitUntil([&] { return CountLines(text) > 0; }, deadlineMs);
+}
+
+size_t SupplyRig::CountLines(const std::string &text) const
+{
+    const auto lines = Lines();
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
+}
+
+void SupplyRig::Handle(const std::function<void()> &body) { RunHandler(body); }

@@ -1,0 +1,40 @@
+#pragma once
+// psusim on a pseudo-terminal, reached through the real serial component under the name "COM1",
+// wired to the control code with a FakePanel standing in for the windows.
+
+#include "serial/TComm.h"
+#include "sim/Simulator.h"
+#include "tests/support/FakePanel.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class SupplyRig
+{
+public:
+    explicit SupplyRig(psusim::SimulatorOptions options = {});
+    ~SupplyRig();
+
+    // Opens "COM1" (the link to psusim's slave) and installs it as the control code's port.
+    bool Open(QString *reason = nullptr);
+
+    // Serves the UI queue until the condition holds; false on deadline.
+    static bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 15000);
+    // Serves the UI queue for a while (to see that something does NOT happen).
+    static void Serve(int ms);
+
+    // Lines psusim received, and how many of them equal text.
+    std::vector<std::string> Lines() const { return sim.ReceivedLines(); }
+    bool WaitForLine(const std::string &text, int deadlineMs = 15000);
+    size_t CountLines(const std::string &text) const;
+    // Runs a handler body as a window would: through RunHandler.
+    static void Handle(const std::function<void()> &body);
+
+    QTemporaryDir config;
+    psusim::Simulator sim;
+    TComm comm;
+    FakePanel panel;
+};
