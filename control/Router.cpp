@@ -8,6 +8,11 @@
 
 namespace {
 
+// How many repeated status queries may run nested inside each other. A supply that keeps
+// answering an undecodable status would otherwise nest the re-query (and the stack) forever.
+constexpr int kMaxNestedStatusQueries = 8;
+int gNestedStatusQueries = 0;
+
 // A copy of the last chunk; large enough for any burst the serial component delivers.
 uint8_t RxBuffer[kRxBufferSize];
 size_t RxLength = 0;
@@ -151,6 +156,13 @@ void DecodeTrackStatus(const std::string &code)
         return;
     }
     Panel().SetStatusText(2, "TRACK 出错重发!");
+    if (gNestedStatusQueries >= kMaxNestedStatusQueries)
+        return;
+    struct Nesting
+    {
+        Nesting() { ++gNestedStatusQueries; }
+        ~Nesting() { --gNestedStatusQueries; }
+    } nesting;
     ControlState.ReplyCount = 8;
     SendCommand("STATUS?");
     WaitTicks(500);
