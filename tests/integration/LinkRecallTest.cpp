@@ -186,4 +186,17 @@ TEST_F(Sequences, RecallWithBadStatusModeReportsAndQueriesStatusAgain)
     EXPECT_FALSE(rig.panel.queryingVisible);
 }
 
+TEST_F(Sequences, RecallAgainstAPersistentlyBadStatusStopsRequeryingAndEnds)
+{
+    Supply(false, psusim::OutputMode::Independent);
+    rig.sim.BadStatusMode(true);
+    ControlState.OpCode = opIdle;
+    SupplyRig::Handle([] { RecallMemory(); });
+    // The first status query and a bounded number of repeats; then the recall runs to its end.
+    EXPECT_EQ(rig.CountLines("STATUS?"), 9u);
+    EXPECT_EQ(rig.panel.status[2], "TRACK 出错重发!");
+    EXPECT_FALSE(rig.panel.queryingVisible);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+}
+
 } // namespace
