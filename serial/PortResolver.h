@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace serial {
+
+// Where a port name led: a device path, or an empty path and why there is none.
+// The explanation also accompanies a found path, saying how it was chosen.
+struct Resolution
+{
+    std::string path;
+    std::string explanation;
+};
+
+// The directories the resolver looks in; tests point them at a scratch tree.
+struct PortRoots
+{
+    std::string portsDir; // entries COM1, COM2, ... each a symbolic link to a device
+    std::string devDir = "/dev";
+    std::string sysTtyDir = "/sys/class/tty";
+};
+
+// $XDG_CONFIG_HOME/psupanel/ports (default ~/.config/psupanel/ports), /dev and /sys/class/tty.
+PortRoots DefaultPortRoots();
+
+// "COMn" is the entry COMn of the ports directory when it exists, else the n-th serial
+// device present: /dev/ttyACM*, then /dev/ttyUSB*, then /dev/ttyS*, each by number.
+Resolution ResolveCommName(const std::string &commName);
+Resolution ResolveCommName(const std::string &commName, const PortRoots &roots);
+
+// A short line for the port list: "→ /dev/ttyUSB0" or "no device present".
+std::string DescribeCommName(const std::string &commName);
+std::string DescribeCommName(const std::string &commName, const PortRoots &roots);
+
+// The serial devices present, in the order COMn counts them.
+std::vector<std::string> ListSerialDevices(const PortRoots &roots);
+
+} // namespace serial

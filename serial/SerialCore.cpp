@@ -1,0 +1,324 @@
+#include "serial/SerialCore.h"
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace serial {
+
+namespace {
+
+std::string ErrnoText(int err)
+{
+    return std::error_code(err, std::generic_category()).message();
+}
+
+std::string BusyText(const std::string &path)
+{
+    return path + " is in use: another program holds the port";
+}
+
+std::string OpenErrorText(const std::string &path, int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+        return "no such device " + path;
+    case EACCES:
+    case EPERM:
+        return "permission denied on " + path +
+               "; add your user to the dialout group (sudo usermod -aG dialout $USER) "
+               "and log in again";
+    case EBUSY:
+        return BusyText(path);
+    default:
+        return "cannot open " + path + ": " + ErrnoText(err);
+    }
+}
+
+// 9600 baud, 8 data bits, no parity, 1 stop bit, no hardware or software flow control.
+bool ApplyLineSettings(int fd, termios tio)
+{
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (cfsetispeed(&tio, B9600) != 0 || cfsetospeed(&tio, B9600) != 0)
+        return false;
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+} // namespace
+
+SerialCore::SerialCore(BurstHandler onBurst, LostHandler onLost)
+    : onBurst_(std::move(onBurst)), onLost_(std::move(onLost))
+{
+}
+
+SerialCore::~SerialCore()
+{
+    Close();
+}
+
+OpenResult SerialCore::Open(const std::string &devicePath)
+{
+    Close();
+
+    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {false, OpenErrorText(devicePath, errno)};
+
+    bool exclusive = false;
+    auto fail = [&](std::string reason) {
+        if (exclusive)
+            ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        return OpenResult{false, std::move(reason)};
+    };
+
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return fail(devicePath + " is not a serial device");
+
+    // flock keeps out other processes even when running as root, which TIOCEXCL does not.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        return fail(err == EWOULDBLOCK ? BusyText(devicePath)
+                                       : "cannot lock " + devicePath + ": " + ErrnoText(err));
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0)
+        return fail("cannot take exclusive use of " + devicePath + ": " + ErrnoText(errno));
+    exclusive = true;
+
+    if (!ApplyLineSettings(fd, tio))
+        return fail("cannot set 9600 8N1 on " + devicePath + ": " + ErrnoText(errno));
+
+    // A pseudo-terminal or a three-wire adapter has no modem lines; that is no reason to fail.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)::ioctl(fd, TIOCMBIS, &lines);
+    tcflush(fd, TCIOFLUSH);
+
+    const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0)
+        return fail("cannot open " + devicePath + ": " + ErrnoText(errno));
+
+    fd_ = fd;
+    wakeFd_ = wakeFd;
+    stopping_ = false;
+    lost_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.clear();
+        accepting_ = true;
+    }
+    started_ = true;
+    try {
+        reader_ = std::thread(&SerialCore::ReaderLoop, this);
+        writer_ = std::thread(&SerialCore::WriterLoop, this);
+    } catch (const std::system_error &e) {
+        Close();
+        return {false, "cannot open " + devicePath + ": " + e.what()};
+    }
+    return {true, {}};
+}
+
+void SerialCore::Close()
+{
+    if (!started_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        accepting_ = false;
+        queue_.clear();
+    }
+    queueChanged_.notify_all();
+    Wake();
+    if (reader_.joinable())
+        reader_.join();
+    if (writer_.joinable())
+        writer_.join();
+    Release();
+    started_ = false;
+    stopping_ = false;
+    lost_ = false;
+}
+
+bool SerialCore::Write(const uint8_t *data, size_t n)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!accepting_)
+            return false;
+        if (n == 0)
+            return true;
+        queue_.emplace_back(data, data + n);
+    }
+    queueChanged_.notify_one();
+    return true;
+}
+
+bool SerialCore::IsOpen() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return accepting_;
+}
+
+void SerialCore::ReaderLoop()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto silence = std::chrono::milliseconds(SilenceMs);
+
+    uint8_t burst[MaxBurst];
+    size_t pending = 0;
+    Clock::time_point lastByte{};
+    auto deliver = [&] {
+        if (pending > 0) {
+            onBurst_(burst, pending);
+            pending = 0;
+        }
+    };
+
+    for (;;) {
+        int timeoutMs = -1;
+        if (pending > 0) {
+            const auto left = lastByte + silence - Clock::now();
+            if (left <= Clock::duration::zero()) {
+                deliver();
+                continue;
+            }
+            timeoutMs =
+                static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        }
+
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        const int rc = ::poll(fds, 2, timeoutMs);
+        if (rc < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (stopping_)
+            return; // Close discards whatever is pending.
+        if (fds[1].revents != 0 && lost_)
+            break; // The writer found the device gone.
+        if (rc == 0)
+            continue;
+
+        const short events = fds[0].revents;
+        const bool hangup = (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        if (events & POLLIN) {
+            // Read even on a hangup: bytes that arrived before it still belong to the burst.
+            const ssize_t got = ::read(fd_, burst + pending, MaxBurst - pending);
+            if (got > 0) {
+                pending += static_cast<size_t>(got);
+                lastByte = Clock::now();
+                if (pending == MaxBurst)
+                    deliver();
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EINTR) && !hangup)
+                continue;
+            break; // End of file, EIO, or a hangup with nothing left to read.
+        }
+        if (hangup)
+            break;
+    }
+
+    deliver();
+    MarkLost();
+    if (onLost_)
+        onLost_();
+}
+
+void SerialCore::WriterLoop()
+{
+    for (;;) {
+        std::vector<uint8_t> chunk;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            queueChanged_.wait(lock, [this] { return stopping_ || lost_ || !queue_.empty(); });
+            if (stopping_ || lost_)
+                return;
+            chunk = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (!WriteAll(chunk))
+            return;
+    }
+}
+
+bool SerialCore::WriteAll(const std::vector<uint8_t> &chunk)
+{
+    size_t done = 0;
+    while (done < chunk.size()) {
+        if (stopping_ || lost_)
+            return false;
+        const ssize_t put = ::write(fd_, chunk.data() + done, chunk.size() - done);
+        if (put > 0) {
+            done += static_cast<size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && errno == EAGAIN) {
+            pollfd fds[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+                break;
+            if (fds[1].revents != 0)
+                return false; // Stopping or lost.
+            continue;         // Writable, or a hangup that the next write reports.
+        }
+        break;
+    }
+    if (done == chunk.size())
+        return true;
+    MarkLost();
+    return false;
+}
+
+void SerialCore::MarkLost()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lost_ = true;
+        accepting_ = false;
+        queue_.clear();
+    }
+    queueChanged_.notify_all();
+    Wake();
+}
+
+void SerialCore::Wake()
+{
+    // The counter is never read back: once raised it keeps both threads' polls awake until
+    // they notice the flag and return.
+    const uint64_t one = 1;
+    ssize_t put;
+    do {
+        put = ::write(wakeFd_, &one, sizeof one);
+    } while (put < 0 && errno == EINTR);
+}
+
+void SerialCore::Release()
+{
+    tcflush(fd_, TCIOFLUSH);
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    ::close(wakeFd_);
+    fd_ = -1;
+    wakeFd_ = -1;
+}
+
+} // namespace serial

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "serial/SerialCore.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+// The serial port as a QObject: resolves a COMn name, opens the device and hands each
+// received burst to the owning thread as OnReceiveData.
+class TComm : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TComm(QObject *parent = nullptr);
+    ~TComm() override;
+
+    QString CommName = QStringLiteral("COM1");
+
+    // Resolves CommName and opens it, closing any open port first; on failure the port stays
+    // closed and reason (when given) says why, naming the device path that was tried.
+    bool StartComm(QString *reason);
+    // Discards unsent and unread bytes and stops the port's threads; nothing when closed.
+    // Bursts and losses not yet delivered are dropped.
+    void StopComm();
+    // Any thread; copies the bytes. False when the port is not open or the device is gone.
+    bool WriteCommData(const char *buffer, int length);
+    bool IsOpen() const;
+
+signals:
+    // One per received burst, 1..2048 bytes, on the thread owning this object.
+    void OnReceiveData(const QByteArray &buffer);
+    // Once per loss of the device, on the thread owning this object.
+    void DeviceLost();
+
+private:
+    void PostBurst(const uint8_t *data, size_t n);
+    void PostLost();
+
+    // Sessions are numbered so that deliveries queued before StopComm are recognised as stale.
+    std::atomic<unsigned> session_{0};
+    serial::SerialCore core_;
+};
