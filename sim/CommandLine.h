@@ -1,0 +1,23 @@
+#pragma once
+
+#include "sim/SimulatorOptions.h"
+
+#include <string>
+#include <vector>
+
+namespace psusim {
+
+// The program's arguments, parsed.
+struct CommandLine
+{
+    SimulatorOptions options;
+    bool stay = false; // keep running after a hang-up
+    bool help = false;
+    std::string error; // empty when the arguments were good
+};
+
+// arguments excludes the program name. Both "--delay 5" and "--delay=5" are accepted.
+CommandLine ParseCommandLine(const std::vector<std::string> &arguments);
+std::string UsageText();
+
+} // namespace psusim

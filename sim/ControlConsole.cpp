@@ -1,0 +1,191 @@
+#include "sim/ControlConsole.h"
+
+#include "sim/DecimalText.h"
+#include "sim/EscapedText.h"
+#include "sim/Simulator.h"
+#include "sim/StatusText.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace psusim {
+
+namespace {
+
+std::vector<std::string> Words(std::string_view line)
+{
+    std::istringstream stream{std::string(line)};
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+std::optional<int> Count(const std::string &text)
+{
+    int value = 0;
+    const char *end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> OnOff(const std::string &text)
+{
+    if (text == "on")
+        return true;
+    if (text == "off")
+        return false;
+    return std::nullopt;
+}
+
+std::string StateLine(const SupplyState &state)
+{
+    std::string line;
+    for (int channel = 1; channel <= 2; ++channel) {
+        const ChannelSetpoints &set = state.channels[channel - 1];
+        const std::string n = std::to_string(channel);
+        line += "VSET" + n + " " + FormatThousandths(set.millivolts) + " ISET" + n + " " +
+                FormatThousandths(set.milliamps) + " ";
+    }
+    return line + "STATUS " + StatusText(state.mode, state.outputOn);
+}
+
+} // namespace
+
+ControlConsole::ControlConsole(Simulator &simulator) : simulator_(simulator) {}
+
+std::string ControlConsole::Execute(std::string_view line)
+{
+    const std::vector<std::string> words = Words(line);
+    if (words.empty())
+        return "";
+    const std::string &command = words[0];
+    const std::size_t arguments = words.size() - 1;
+    const std::string argument = arguments >= 1 ? words[1] : std::string();
+    const auto usage = [&](const char *form) { return std::string("error: usage: ") + form; };
+
+    if (command == "help")
+        return HelpText();
+    if (command == "state")
+        return StateLine(simulator_.State());
+    if (command == "clear" || command == "hangup") {
+        if (arguments != 0)
+            return usage(command.c_str());
+        if (command == "clear")
+            simulator_.ClearFaults();
+        else
+            simulator_.HangUp();
+        return "ok";
+    }
+    if (command == "inject") {
+        // Everything after the word, so that blanks inside the bytes survive.
+        const std::size_t start = line.find("inject") + 6;
+        std::string_view rest = line.substr(start);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
+        const std::optional<std::string> bytes = UnescapeBytes(rest);
+        if (!bytes || bytes->empty())
+            return usage("inject BYTES (escapes \\r \\n \\t \\s \\\\ \\xHH)");
+        simulator_.InjectBytes(*bytes);
+        return "ok";
+    }
+
+    using Toggle = void (Simulator::*)(bool);
+    const struct
+    {
+        const char *name;
+        Toggle apply;
+    } toggles[] = {
+        {"silent", &Simulator::SetSilent},
+        {"bad-status-mode", &Simulator::BadStatusMode},
+        {"bad-status-output", &Simulator::BadStatusOutput},
+        {"short-status", &Simulator::ShortStatus},
+    };
+    for (const auto &toggle : toggles) {
+        if (command != toggle.name)
+            continue;
+        const std::optional<bool> on = OnOff(argument);
+        if (arguments != 1 || !on)
+            return usage((command + " on|off").c_str());
+        (simulator_.*toggle.apply)(*on);
+        return "ok";
+    }
+
+    using Counted = void (Simulator::*)(int);
+    const struct
+    {
+        const char *name;
+        Counted apply;
+        int minimum;
+    } counted[] = {
+        {"silent-after", &Simulator::SilentAfter, 0},
+        {"drop", &Simulator::DropReply, 1},
+        {"duplicate", &Simulator::DuplicateReply, 1},
+        {"hangup-after", &Simulator::HangUpAfter, 0},
+    };
+    for (const auto &entry : counted) {
+        if (command != entry.name)
+            continue;
+        const std::optional<int> n = Count(argument);
+        if (arguments != 1 || !n || *n < entry.minimum)
+            return usage((command + (entry.minimum ? " K (from 1)" : " N")).c_str());
+        (simulator_.*entry.apply)(*n);
+        return "ok";
+    }
+
+    if (command == "split") {
+        if (arguments == 1 && (argument == "every" || argument == "off")) {
+            simulator_.SplitEveryReply(argument == "every");
+            return "ok";
+        }
+        const std::optional<int> k = Count(argument);
+        if (arguments != 1 || !k || *k < 1)
+            return usage("split K|every|off");
+        simulator_.SplitReply(*k);
+        return "ok";
+    }
+    if (command == "delay") {
+        const std::optional<int> ms = Count(argument);
+        if (arguments != 1 || !ms)
+            return usage("delay MS");
+        simulator_.SetDelay(std::chrono::milliseconds(*ms));
+        return "ok";
+    }
+    if (command == "burst") {
+        const std::optional<int> n = Count(argument);
+        if (arguments != 1 || !n || *n < 1)
+            return usage("burst N");
+        simulator_.SendOversizedBurst(static_cast<std::size_t>(*n));
+        return "ok";
+    }
+    if (command == "load") {
+        const std::optional<int> channel = Count(argument);
+        double ohms = 0.0;
+        bool good = arguments == 2 && channel;
+        if (good) {
+            const std::string &text = words[2];
+            const char *end = text.data() + text.size();
+            const auto result = std::from_chars(text.data(), end, ohms);
+            good = result.ec == std::errc() && result.ptr == end;
+        }
+        if (!good || !simulator_.SetLoad(*channel, ohms))
+            return usage("load 1|2 OHMS (> 0)");
+        return "ok";
+    }
+    return "error: unknown command '" + command + "' (try help)";
+}
+
+std::string ControlConsole::HelpText()
+{
+    return "silent on|off, silent-after N, drop K, duplicate K, split K|every|off, delay MS,\n"
+           "bad-status-mode on|off, bad-status-output on|off, short-status on|off,\n"
+           "inject BYTES (escapes \\r \\n \\t \\s \\\\ \\xHH), burst N, load 1|2 OHMS,\n"
+           "hangup, hangup-after N, clear, state, help";
+}
+
+} // namespace psusim

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+namespace psusim {
+
+// Fault switches given at start. Reply numbers are 1-based and count every reply the supply
+// produces (one per answered query) from the start, whether or not a fault kept it off the line.
+// Set at run time through Simulator, the same numbers count from the moment of the call.
+struct Faults
+{
+    bool silent = false;               // answer nothing
+    int silentAfter = -1;              // answer this many queries, then none; < 0: off
+    std::vector<int> dropReplies;      // leave these replies unsent
+    std::vector<int> duplicateReplies; // send these replies twice, a burst gap apart
+    std::vector<int> splitReplies;     // send these in two halves a burst gap apart
+    bool splitEveryReply = false;
+    bool badStatusMode = false;   // status mode code "x?" instead of digits
+    bool badStatusOutput = false; // status output byte 'x'
+    bool shortStatus = false;     // status reply "TRK" only
+    int hangUpAfter = -1;         // hang up once this many replies are out, 0 at once; < 0: off
+};
+
+} // namespace psusim

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace psusim {
+
+// One command line as received, without its terminator, stamped when the terminator was read.
+struct ReceivedLine
+{
+    std::string text;
+    std::chrono::steady_clock::time_point at;
+};
+
+} // namespace psusim

@@ -1,0 +1,606 @@
+#include "sim/Simulator.h"
+
+#include "sim/EscapedText.h"
+#include "sim/StatusText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace psusim {
+
+namespace {
+
+constexpr const char *kTerminator = "\n\r";
+constexpr std::chrono::milliseconds kHangUpSettle{50};
+
+void SetError(std::string *error, const std::string &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+Simulator::Simulator(SimulatorOptions options)
+    : options_(std::move(options)), answerDelay_(options_.answerDelay)
+{
+    model_.SetLoad(1, options_.loadOhms[0]);
+    model_.SetLoad(2, options_.loadOhms[1]);
+    if (options_.noise)
+        model_.EnableNoise(options_.noiseSeed);
+    ApplyFaultsLocked(options_.faults);
+}
+
+Simulator::~Simulator()
+{
+    Stop();
+}
+
+bool Simulator::Start(std::string *error)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started_) {
+        SetError(error, "already started");
+        return false;
+    }
+    if (!pty_.Open(error))
+        return false;
+    if (!options_.linkPath.empty() && !pty_.CreateLink(options_.linkPath, error)) {
+        pty_.Close();
+        return false;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        SetError(error, "pipe2 failed");
+        pty_.Close();
+        return false;
+    }
+    wakeRead_ = fds[0];
+    wakeWrite_ = fds[1];
+    slavePath_ = pty_.SlavePath();
+    started_ = true;
+    thread_ = std::thread(&Simulator::Run, this);
+    return true;
+}
+
+void Simulator::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopRequested_ = true;
+    }
+    Wake();
+    if (thread_.joinable())
+        thread_.join();
+    pty_.Close();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (wakeRead_ >= 0)
+        ::close(wakeRead_);
+    if (wakeWrite_ >= 0)
+        ::close(wakeWrite_);
+    wakeRead_ = -1;
+    wakeWrite_ = -1;
+}
+
+std::string Simulator::SlavePath() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slavePath_;
+}
+
+std::vector<std::string> Simulator::ReceivedLines() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> lines;
+    lines.reserve(received_.size());
+    for (const ReceivedLine &line : received_)
+        lines.push_back(line.text);
+    return lines;
+}
+
+std::vector<ReceivedLine> Simulator::ReceivedLinesTimed() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {received_.begin(), received_.end()};
+}
+
+std::vector<std::string> Simulator::RefusedLines() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {refused_.begin(), refused_.end()};
+}
+
+std::vector<SentReply> Simulator::SentReplies() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {sent_.begin(), sent_.end()};
+}
+
+std::uint64_t Simulator::RepliesProduced() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return repliesProduced_;
+}
+
+bool Simulator::WaitForLines(std::size_t count, std::chrono::milliseconds deadline) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, deadline, [&] { return receivedTotal_ >= count; });
+}
+
+bool Simulator::WaitForSent(std::size_t count, std::chrono::milliseconds deadline) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, deadline, [&] { return sentTotal_ >= count; });
+}
+
+bool Simulator::WaitForHangUp(std::chrono::milliseconds deadline) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, deadline, [&] { return hungUp_; });
+}
+
+bool Simulator::HungUp() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hungUp_;
+}
+
+SupplyState Simulator::State() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return model_.State();
+}
+
+void Simulator::SetState(const SupplyState &state)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    model_.SetState(state);
+}
+
+bool Simulator::SetLoad(int channel, double ohms)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return model_.SetLoad(channel, ohms);
+}
+
+void Simulator::SetNoise(bool enabled, std::uint32_t seed)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (enabled)
+        model_.EnableNoise(seed);
+    else
+        model_.DisableNoise();
+}
+
+void Simulator::SetDelay(std::chrono::milliseconds answerDelay)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    answerDelay_ = std::max(answerDelay, std::chrono::milliseconds(0));
+}
+
+void Simulator::SetSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    silent_ = silent;
+    if (!silent)
+        lastBeforeSilence_.reset();
+}
+
+void Simulator::SilentAfter(int replies)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (replies < 0)
+        lastBeforeSilence_.reset();
+    else
+        lastBeforeSilence_ = repliesProduced_ + static_cast<std::uint64_t>(replies);
+}
+
+std::uint64_t Simulator::TargetLocked(int k) const
+{
+    return repliesProduced_ + static_cast<std::uint64_t>(k);
+}
+
+void Simulator::DropReply(int k)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (k > 0)
+        drop_.insert(TargetLocked(k));
+}
+
+void Simulator::DuplicateReply(int k)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (k > 0)
+        duplicate_.insert(TargetLocked(k));
+}
+
+void Simulator::SplitReply(int k)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (k > 0)
+        split_.insert(TargetLocked(k));
+}
+
+void Simulator::SplitEveryReply(bool split)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    splitEvery_ = split;
+}
+
+void Simulator::BadStatusMode(bool bad)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    badStatusMode_ = bad;
+}
+
+void Simulator::BadStatusOutput(bool bad)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    badStatusOutput_ = bad;
+}
+
+void Simulator::ShortStatus(bool shortStatus)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    shortStatus_ = shortStatus;
+}
+
+void Simulator::InjectBytes(std::string bytes)
+{
+    if (bytes.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Job job;
+        job.record.kind = SentReply::Kind::Injected;
+        job.record.text = bytes;
+        job.record.bytes = bytes;
+        job.segments.push_back({std::move(bytes), {}, true});
+        job.notBefore = Clock::now();
+        queue_.push_back(std::move(job));
+    }
+    Wake();
+}
+
+void Simulator::SendOversizedBurst(std::size_t n)
+{
+    if (n == 0)
+        return;
+    std::string bytes(n, 'A');
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>('A' + i % 26);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Job job;
+        job.record.kind = SentReply::Kind::Burst;
+        job.record.text = bytes;
+        job.record.bytes = bytes;
+        job.segments.push_back({std::move(bytes), {}, false});
+        job.notBefore = Clock::now();
+        queue_.push_back(std::move(job));
+    }
+    Wake();
+}
+
+void Simulator::HangUp()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!started_)
+            return;
+        hangUpRequested_ = true;
+    }
+    Wake();
+}
+
+void Simulator::HangUpAfter(int replies)
+{
+    if (replies <= 0) {
+        HangUp();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    hangUpAfter_ = TargetLocked(replies);
+}
+
+void Simulator::ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ApplyFaultsLocked(Faults{});
+}
+
+void Simulator::ApplyFaultsLocked(const Faults &faults)
+{
+    silent_ = faults.silent;
+    lastBeforeSilence_.reset();
+    if (faults.silentAfter >= 0)
+        lastBeforeSilence_ = TargetLocked(faults.silentAfter);
+    hangUpAfter_.reset();
+    if (faults.hangUpAfter == 0)
+        hangUpRequested_ = true;
+    else if (faults.hangUpAfter > 0)
+        hangUpAfter_ = TargetLocked(faults.hangUpAfter);
+    const auto targets = [this](const std::vector<int> &ks) {
+        std::set<std::uint64_t> set;
+        for (int k : ks) {
+            if (k > 0)
+                set.insert(TargetLocked(k));
+        }
+        return set;
+    };
+    drop_ = targets(faults.dropReplies);
+    duplicate_ = targets(faults.duplicateReplies);
+    split_ = targets(faults.splitReplies);
+    splitEvery_ = faults.splitEveryReply;
+    badStatusMode_ = faults.badStatusMode;
+    badStatusOutput_ = faults.badStatusOutput;
+    shortStatus_ = faults.shortStatus;
+}
+
+void Simulator::Wake()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (wakeWrite_ >= 0) {
+        const char byte = 1;
+        // A full pipe already holds a wake-up, so a failed write loses nothing.
+        [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
+    }
+}
+
+template <typename Record> void Simulator::TrimLocked(std::deque<Record> &records) const
+{
+    while (options_.historyLimit > 0 && records.size() > options_.historyLimit)
+        records.pop_front();
+}
+
+void Simulator::HandleLineLocked(std::string line, Clock::time_point at)
+{
+    const SupplyModel::Response response = model_.Handle(line);
+    if (response.kind == SupplyModel::Response::Kind::Refused)
+        refused_.push_back(line);
+    received_.push_back({std::move(line), at});
+    ++receivedTotal_;
+    TrimLocked(received_);
+    TrimLocked(refused_);
+    if (response.kind == SupplyModel::Response::Kind::Reply) {
+        const std::uint64_t number = ++repliesProduced_;
+        const std::string text =
+            response.isStatus ? StatusReplyLocked(response.text) : response.text;
+        const bool dropped = drop_.erase(number) > 0;
+        const bool silenced = silent_ || (lastBeforeSilence_ && number > *lastBeforeSilence_);
+        if (!dropped && !silenced)
+            QueueReplyLocked(number, text, at);
+        if (hangUpAfter_ && number >= *hangUpAfter_) {
+            Job job;
+            job.hangUp = true;
+            job.notBefore = at;
+            queue_.push_back(std::move(job));
+            hangUpAfter_.reset();
+        }
+    }
+    changed_.notify_all();
+}
+
+std::string Simulator::StatusReplyLocked(const std::string &text) const
+{
+    if (shortStatus_)
+        return StatusTextShort();
+    std::string status = text;
+    const OutputMode mode = model_.State().mode;
+    const bool on = model_.State().outputOn;
+    if (badStatusMode_)
+        status = StatusTextBadMode(on);
+    if (badStatusOutput_)
+        status[12] = StatusTextBadOutput(mode)[12];
+    return status;
+}
+
+void Simulator::QueueReplyLocked(std::uint64_t number, const std::string &text,
+                                 Clock::time_point at)
+{
+    Job job;
+    job.record.kind = SentReply::Kind::Reply;
+    job.record.number = number;
+    job.record.text = text;
+    job.record.bytes = text + kTerminator;
+    job.notBefore = at + answerDelay_;
+    const std::string &bytes = job.record.bytes;
+    if (splitEvery_ || split_.erase(number) > 0) {
+        const std::size_t middle = bytes.size() / 2;
+        job.record.split = true;
+        job.segments.push_back({bytes.substr(0, middle), {}, true});
+        job.segments.push_back({bytes.substr(middle), options_.burstGap, true});
+    } else {
+        job.segments.push_back({bytes, {}, true});
+    }
+    const bool twice = duplicate_.erase(number) > 0;
+    Job copy;
+    if (twice) {
+        copy.record = job.record;
+        copy.record.kind = SentReply::Kind::Duplicate;
+        copy.record.split = false;
+        copy.segments.push_back({bytes, options_.burstGap, true});
+        copy.notBefore = job.notBefore;
+    }
+    queue_.push_back(std::move(job));
+    if (twice)
+        queue_.push_back(std::move(copy));
+}
+
+void Simulator::Run()
+{
+    for (;;) {
+        bool hangUp = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopRequested_)
+                return;
+            hangUp = hangUpRequested_;
+            hangUpRequested_ = false;
+        }
+        bool wantWritable = false;
+        std::optional<Clock::time_point> wakeAt;
+        // A hang-up asked for from outside cuts off whatever is going out; one queued behind
+        // replies comes out of PumpOutput once they are sent.
+        if (hangUp || !PumpOutput(&wantWritable, &wakeAt)) {
+            current_.reset();
+            CloseLine();
+            return;
+        }
+
+        pollfd fds[2] = {
+            {wakeRead_, POLLIN, 0},
+            {pty_.MasterFd(), static_cast<short>(POLLIN | (wantWritable ? POLLOUT : 0)), 0}};
+        timespec timeout{};
+        timespec *timeoutPointer = nullptr;
+        if (wakeAt) {
+            const auto remaining = std::max(Clock::duration::zero(), *wakeAt - Clock::now());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(remaining);
+            timeout.tv_sec = static_cast<time_t>(ns.count() / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000);
+            timeoutPointer = &timeout;
+        }
+        const int ready = ::ppoll(fds, 2, timeoutPointer, nullptr);
+        if (ready < 0)
+            continue; // EINTR: go round and look again
+        if (fds[0].revents & POLLIN) {
+            char drain[64];
+            while (::read(wakeRead_, drain, sizeof drain) > 0) {
+            }
+        }
+        if (fds[1].revents & POLLIN)
+            ReadInput();
+    }
+}
+
+void Simulator::ReadInput()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(pty_.MasterFd(), buffer, sizeof buffer);
+        if (n <= 0)
+            return; // EAGAIN once drained; EIO cannot happen while the own slave is open
+        const Clock::time_point at = Clock::now();
+        std::vector<std::string> lines = assembler_.Feed(std::string_view(buffer, n));
+        for (std::string &line : lines) {
+            if (options_.verbose)
+                Log("<-", line);
+            std::lock_guard<std::mutex> lock(mutex_);
+            HandleLineLocked(std::move(line), at);
+        }
+    }
+}
+
+bool Simulator::PumpOutput(bool *wantWritable, std::optional<Clock::time_point> *wakeAt)
+{
+    for (;;) {
+        if (!current_) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.empty())
+                return true;
+            current_ = std::move(queue_.front());
+            queue_.pop_front();
+            segmentIndex_ = 0;
+            byteIndex_ = 0;
+            segmentStarted_ = false;
+        }
+        if (current_->hangUp) {
+            // Closing the master discards bytes the kernel has not yet handed to the slave, so
+            // the line stays quiet a moment first and the replies before it arrive whole.
+            const Clock::time_point settled =
+                lineFreeAt_ ? *lineFreeAt_ + kHangUpSettle : Clock::time_point();
+            if (Clock::now() < settled) {
+                *wakeAt = settled;
+                return true;
+            }
+            current_.reset();
+            return false;
+        }
+        const Segment &segment = current_->segments[segmentIndex_];
+        Clock::time_point now = Clock::now();
+        if (!segmentStarted_) {
+            Clock::time_point start = current_->notBefore;
+            if (lineFreeAt_)
+                start = std::max(start, *lineFreeAt_ + options_.byteTime + segment.gapBefore);
+            if (now < start) {
+                *wakeAt = start;
+                return true;
+            }
+            segmentStarted_ = true;
+            anchor_ = now;
+            byteIndex_ = 0;
+            if (segmentIndex_ == 0)
+                current_->record.firstByte = now;
+        }
+        std::size_t due = segment.bytes.size();
+        if (segment.paced && options_.byteTime > Clock::duration::zero()) {
+            const auto elapsed = now - anchor_;
+            const auto steps = static_cast<std::size_t>(elapsed / options_.byteTime);
+            due = std::min(due, steps + 1);
+        }
+        if (byteIndex_ >= due) {
+            *wakeAt = anchor_ + options_.byteTime * static_cast<long>(byteIndex_);
+            return true;
+        }
+        const ssize_t written =
+            ::write(pty_.MasterFd(), segment.bytes.data() + byteIndex_, due - byteIndex_);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                *wantWritable = true;
+                return true;
+            }
+            // The line is gone; give up on this transmission rather than spin on it.
+            current_.reset();
+            continue;
+        }
+        byteIndex_ += static_cast<std::size_t>(written);
+        if (byteIndex_ < segment.bytes.size())
+            continue;
+        now = Clock::now();
+        lineFreeAt_ = now;
+        segmentStarted_ = false;
+        if (++segmentIndex_ == current_->segments.size())
+            FinishTransmission(now);
+    }
+}
+
+void Simulator::FinishTransmission(Clock::time_point at)
+{
+    current_->record.lastByte = at;
+    if (options_.verbose)
+        Log("->", current_->record.bytes);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sent_.push_back(std::move(current_->record));
+        ++sentTotal_;
+        TrimLocked(sent_);
+        changed_.notify_all();
+    }
+    current_.reset();
+}
+
+void Simulator::CloseLine()
+{
+    pty_.Close();
+    if (options_.verbose)
+        Log("--", "hang-up");
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.clear();
+    hungUp_ = true;
+    changed_.notify_all();
+}
+
+void Simulator::Log(const char *direction, const std::string &bytes) const
+{
+    const std::string line = std::string("psusim ") + direction + " " + EscapeBytes(bytes) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace psusim

@@ -1,0 +1,105 @@
+#include "SimulatorFixture.h"
+
+#include "sim/ControlConsole.h"
+
+#include <gtest/gtest.h>
+
+namespace psusim::testing {
+namespace {
+
+constexpr const char *kIdentityReply = "PSUSIM,DUAL-30V,V1.0\n\r";
+
+TEST(ControlConsoleErrors, RefuseBadLinesWithTheirUsage)
+{
+    Simulator simulator;
+    ControlConsole console(simulator);
+    for (const char *line :
+         {"silent", "silent maybe", "drop", "drop 0", "drop x", "duplicate -1", "split 0",
+          "split sometimes", "delay", "delay -5", "burst 0", "load 3 10", "load 1 0", "load 1",
+          "inject", "inject \\q", "bad-status-mode 1", "hangup now"})
+        EXPECT_EQ(console.Execute(line).rfind("error: usage:", 0), 0u) << line;
+    EXPECT_EQ(console.Execute("fly").rfind("error: unknown command 'fly'", 0), 0u);
+    EXPECT_EQ(console.Execute("   "), "");
+    EXPECT_NE(console.Execute("help").find("hangup"), std::string::npos);
+}
+
+TEST(ControlConsoleState, ShowsSetpointsAndStatus)
+{
+    Simulator simulator;
+    SupplyState state;
+    state.channels[0] = {12000, 1500};
+    state.mode = OutputMode::Series;
+    state.outputOn = true;
+    simulator.SetState(state);
+    ControlConsole console(simulator);
+    const std::string line = console.Execute("state");
+    EXPECT_NE(line.find("VSET1 12.000 ISET1 1.500"), std::string::npos) << line;
+    EXPECT_NE(line.find("TRK:1,1 OUT=1"), std::string::npos) << line;
+}
+
+// Each row types a console line, then sends queries; bytes before the identity reply are what
+// the switch let through.
+struct ConsoleCase
+{
+    const char *name;
+    const char *typed;
+    std::initializer_list<std::string> queries;
+    std::string expected;
+};
+
+void PrintTo(const ConsoleCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ControlConsoleSwitches : public SimulatorFixture,
+                               public ::testing::WithParamInterface<ConsoleCase>
+{
+};
+
+TEST_P(ControlConsoleSwitches, ReachTheSimulator)
+{
+    const ConsoleCase &row = GetParam();
+    UseDistinctState();
+    ControlConsole console(*simulator);
+    ASSERT_EQ(console.Execute(row.typed), "ok");
+    Send(row.queries);
+    ASSERT_EQ(console.Execute("clear"), "ok");
+    Send({"*IDN?"});
+    ASSERT_TRUE(client.ReadUntilEndsWith(kIdentityReply, kDeadline)) << client.Received();
+    EXPECT_EQ(client.Received(), row.expected + kIdentityReply);
+}
+
+const ConsoleCase kConsoleCases[] = {
+    {"SilentOn", "silent on", {"VSET1?"}, ""},
+    {"SilentAfter", "silent-after 1", {"VSET1?", "VSET2?"}, "12.000\n\r"},
+    {"Drop", "drop 1", {"VSET1?", "VSET2?"}, "3.000\n\r"},
+    {"Duplicate", "duplicate 1", {"VSET2?"}, "3.000\n\r3.000\n\r"},
+    {"Split", "split 1", {"VSET2?"}, "3.000\n\r"},
+    {"BadStatusMode", "bad-status-mode on", {"STATUS?"}, "TRK:x,? OUT=1\n\r"},
+    {"BadStatusOutput", "bad-status-output on", {"STATUS?"}, "TRK:1,0 OUT=x\n\r"},
+    {"ShortStatus", "short-status on", {"STATUS?"}, "TRK\n\r"},
+    {"InjectWithEscapes", "inject A B\\r\\x00", {}, std::string("A B\r\0", 5)},
+    {"Load", "load 1 20", {"IOUT1?"}, "0.600\n\r"},
+    {"Delay", "delay 50", {"VSET1?"}, "12.000\n\r"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, ControlConsoleSwitches, ::testing::ValuesIn(kConsoleCases),
+                         [](const ::testing::TestParamInfo<ConsoleCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+using ControlConsoleLine = SimulatorFixture;
+
+TEST_F(ControlConsoleLine, BurstAndHangUp)
+{
+    ControlConsole console(*simulator);
+    ASSERT_EQ(console.Execute("burst 500"), "ok");
+    ASSERT_TRUE(client.ReadAtLeast(500, kDeadline));
+    ASSERT_EQ(console.Execute("hangup"), "ok");
+    EXPECT_TRUE(client.WaitForHangUp(kDeadline));
+    EXPECT_EQ(client.Received().size(), 500u);
+}
+
+} // namespace
+} // namespace psusim::testing
