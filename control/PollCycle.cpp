@@ -67,7 +67,14 @@ void WorkerMain()
             cycle = gPoll.started = gPoll.requested;
             requestTime = gPoll.requestTime;
         }
-        RunCycle(cycle, requestTime);
+        // Nothing raised on the worker has anyone to handle it; the chain just ends here.
+        try {
+            RunCycle(cycle, requestTime);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(gPoll.mutex);
+            gPoll.alive = false;
+            return;
+        }
     }
 }
 
@@ -106,24 +113,27 @@ void PollCycle()
 
 void FlushPendingSetpoint()
 {
-    if (!ControlState.PendingSetpoint)
+    // Taken before the text is read: a change the user makes while this line is on its way
+    // sets the flag again and goes out at the next flush instead of being lost.
+    if (!ControlState.PendingSetpoint.exchange(false))
         return;
     const uint8_t op = ControlState.OpCode;
     const SetpointOperation *setpoint = SetpointOperationFor(op);
-    if (!setpoint)
+    if (!setpoint) {
+        ControlState.PendingSetpoint = true;
         return;
+    }
     const std::string text = MirroredFieldText(setpoint->field);
-    if (setpoint->typed && text == ControlState.LastSent(op))
-        return;
-    // A field holding no number (typed into without Enter) sends nothing; the change stays
-    // pending and goes out once the field holds a number again.
+    // A field holding no number (typed into without Enter) sends nothing either; the change
+    // stays pending and goes out once the field holds a number again.
     double ignored;
-    if (!TryStrToFloat(text, ignored))
+    if ((setpoint->typed && text == ControlState.LastSent(op)) || !TryStrToFloat(text, ignored)) {
+        ControlState.PendingSetpoint = true;
         return;
-    SendCommand(setpoint->prefix + FormatSetpoint(text));
-    ControlState.PendingSetpoint = false;
+    }
     if (setpoint->typed)
         ControlState.SetLastSent(op, text);
+    SendCommand(setpoint->prefix + FormatSetpoint(text));
 }
 
 void StopPollWorker()
@@ -136,6 +146,7 @@ void StopPollWorker()
     SetWorkerStop(true);
     if (worker.joinable())
         worker.join();
+    SetWorkerStop(false);
     std::lock_guard<std::mutex> lock(gPoll.mutex);
     gPoll.alive = false;
     gPoll.started = gPoll.requested;

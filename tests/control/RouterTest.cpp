@@ -1,0 +1,458 @@
+// Reply reception and routing: counting, the link, monitor and recall tables, the status
+// decoders, odd chunks, and bytes that are no reply at all.
+
+#include "tests/control/ControlFixture.h"
+
+#include <array>
+#include <random>
+
+namespace {
+
+std::string C(const std::string &text) { return ScriptedSupply::Chunk(text); }
+std::string S(const char *code, char output) { return C(ScriptedSupply::Status(code, output)); }
+
+void Deliver(const std::string &chunk)
+{
+    RunHandler([&] {
+        comm1ReceiveData(reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size());
+    });
+}
+
+const char *const kOld = "old";
+
+class Router : public ControlFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        ControlState.ModelIndex = 1;
+        ControlState.ProgressMode = pmStep;
+        for (int f = 1; f <= 8; ++f)
+            Type(static_cast<Field>(f), kOld);
+    }
+
+    // Fields other than the one named hold what they held.
+    void ExpectFields(int changed, const std::string &text)
+    {
+        for (int f = 1; f <= 8; ++f) {
+            const std::string expected = f == changed ? text : kOld;
+            EXPECT_EQ(panel.FieldText(static_cast<Field>(f)), expected) << "Edit" << f;
+        }
+    }
+};
+
+struct RouteRow
+{
+    const char *name;
+    uint8_t mode;
+    uint8_t countBefore;
+    uint8_t op;
+    std::string chunk;
+    uint8_t countAfter;
+    int field;   // the one EditN set, 0 for none
+    const char *fieldText;
+    int progressAfter;
+    uint8_t modeAfter;
+    std::string replyText;
+};
+
+const RouteRow kRouteRows[] = {
+    {"monitorFirstReplySetsEdit1", rmMonitor, 0, opStartPoll, C("1.234"), 1, 1, "1.234", 0,
+     rmMonitor, "1.234"},
+    {"monitorReadoutSkippedWhileIdle", rmMonitor, 0, opIdle, C("1.234"), 1, 0, "", 0, rmMonitor,
+     "1.234"},
+    {"monitorNonNumberLeavesTheField", rmMonitor, 1, opStartPoll, C("ERR"), 2, 0, "", 0,
+     rmMonitor, "ERR"},
+    {"monitorVOUT2SetsEdit3", rmMonitor, 2, opStartPoll, C("4.999"), 3, 3, "4.999", 0, rmMonitor,
+     "4.999"},
+    {"monitorIOUT2SetsEdit4", rmMonitor, 3, opTypedISet1, C("0.051"), 4, 4, "0.051", 0,
+     rmMonitor, "0.051"},
+    {"monitorVSET1SetsEdit5EvenWhileIdle", rmMonitor, 4, opIdle, C("12.000"), 5, 5, "12.000", 0,
+     rmMonitor, "12.000"},
+    {"monitorVSET2SetsEdit7", rmMonitor, 5, opStartPoll, C("5.000"), 6, 7, "5.000", 0,
+     rmMonitor, "5.000"},
+    {"monitorISET1SetsEdit6", rmMonitor, 6, opStartPoll, C("1.000"), 7, 6, "1.000", 0,
+     rmMonitor, "1.000"},
+    {"monitorISET2SetsEdit8", rmMonitor, 7, opStartPoll, C("0.500"), 8, 8, "0.500", 0,
+     rmMonitor, "0.500"},
+    {"monitorTenthReplyIgnored", rmMonitor, 9, opStartPoll, C("1.0"), 10, 0, "", 0, rmMonitor,
+     "1.0"},
+    {"monitorCountWrapsFrom255To0", rmMonitor, 255, opStartPoll, C("1.0"), 0, 0, "", 0,
+     rmMonitor, "1.0"},
+    {"monitorTextKeptExactlyAsReceived", rmMonitor, 0, opStartPoll, C(" 1.5 "), 1, 1, " 1.5 ",
+     0, rmMonitor, " 1.5 "},
+    {"splitReplyFirstPartUnderTheOldCount", rmMonitor, 1, opStartPoll, "2.50", 1, 1, "2.", 0,
+     rmMonitor, "2."},
+    {"splitReplySecondPartCountsAlone", rmMonitor, 1, opStartPoll, "0\n\r", 2, 2, "0", 0,
+     rmMonitor, "0"},
+    {"twoBytesEndingInCrCount", rmMonitor, 0, opStartPoll, "\n\r", 1, 0, "", 0, rmMonitor, ""},
+    {"twoBytesEndingInLfDoNotCount", rmMonitor, 0, opStartPoll, "\r\n", 0, 0, "", 0, rmMonitor,
+     ""},
+    {"loneCrCountsWithEmptyText", rmMonitor, 0, opStartPoll, "\r", 1, 0, "", 0, rmMonitor, ""},
+    {"loneLfRoutedWithEmptyText", rmMonitor, 2, opStartPoll, "\n", 2, 0, "", 0, rmMonitor, ""},
+    {"linkIdentityReplyUnused", rmLink, 0, opLinkQuery, C("PSU DUAL 30V"), 1, 0, "", 0, rmLink,
+     "PSU DUAL 30V"},
+    {"linkVSET1SetsEdit5", rmLink, 1, opLinkQuery, C("12.000"), 2, 5, "12.000", 0, rmLink,
+     "12.000"},
+    {"linkSetpointNonNumberStepsInstead", rmLink, 1, opLinkQuery, C("ERR"), 2, 0, "", 10, rmLink,
+     "ERR"},
+    {"linkVSET2SetsEdit7", rmLink, 2, opLinkQuery, C("5.000"), 3, 7, "5.000", 0, rmLink,
+     "5.000"},
+    {"linkISET1SetsEdit6", rmLink, 3, opLinkQuery, C("1.000"), 4, 6, "1.000", 0, rmLink,
+     "1.000"},
+    {"linkISET2SetsEdit8", rmLink, 4, opLinkQuery, C("0.500"), 5, 8, "0.500", 0, rmLink,
+     "0.500"},
+    {"linkISET2NonNumberSteps", rmLink, 4, opLinkQuery, C(""), 5, 0, "", 10, rmLink, ""},
+    {"linkVOUT1OnlySteps", rmLink, 5, opLinkQuery, C("11.998"), 6, 0, "", 10, rmLink, "11.998"},
+    {"linkIOUT1OnlySteps", rmLink, 6, opLinkQuery, C("0.102"), 7, 0, "", 10, rmLink, "0.102"},
+    {"linkVOUT2OnlySteps", rmLink, 7, opLinkQuery, C("4.999"), 8, 0, "", 10, rmLink, "4.999"},
+    {"linkIOUT2OnlySteps", rmLink, 8, opLinkQuery, C("0.051"), 9, 0, "", 10, rmLink, "0.051"},
+    {"linkEleventhReplyIgnored", rmLink, 10, opIdle, C("1.0"), 11, 0, "", 0, rmLink, "1.0"},
+    {"linkCountZeroIgnored", rmLink, 255, opLinkQuery, C("1.0"), 0, 0, "", 0, rmLink, "1.0"},
+    {"recallVSET1SetsEdit5AndSteps", rmRecall, 0, opRecall, C("12.000"), 1, 5, "12.000", 10,
+     rmRecall, "12.000"},
+    {"recallVSET2SetsEdit7AndSteps", rmRecall, 1, opRecall, C("5.000"), 2, 7, "5.000", 10,
+     rmRecall, "5.000"},
+    {"recallISET1SetsEdit6AndSteps", rmRecall, 2, opRecall, C("1.000"), 3, 6, "1.000", 10,
+     rmRecall, "1.000"},
+    {"recallISET2SetsEdit8AndSteps", rmRecall, 3, opRecall, C("0.500"), 4, 8, "0.500", 10,
+     rmRecall, "0.500"},
+    {"recallVOUT1SetsEdit1AndSteps", rmRecall, 4, opRecall, C("11.998"), 5, 1, "11.998", 10,
+     rmRecall, "11.998"},
+    {"recallIOUT1SetsEdit2AndSteps", rmRecall, 5, opRecall, C("0.102"), 6, 2, "0.102", 10,
+     rmRecall, "0.102"},
+    {"recallVOUT2SetsEdit3AndSteps", rmRecall, 6, opRecall, C("4.999"), 7, 3, "4.999", 10,
+     rmRecall, "4.999"},
+    {"recallIOUT2SetsEdit4AndSteps", rmRecall, 7, opRecall, C("0.051"), 8, 4, "0.051", 10,
+     rmRecall, "0.051"},
+    {"recallNonNumberStillSteps", rmRecall, 0, opRecall, C("ERR"), 1, 0, "", 10, rmRecall,
+     "ERR"},
+    {"recallTenthReplyEndsRecallRouting", rmRecall, 9, opRecall, C("1.0"), 10, 0, "", 0, rmNone,
+     "1.0"},
+    {"recallPartialChunkAtZeroEndsRecallRouting", rmRecall, 0, opRecall, "12.", 0, 0, "", 0,
+     rmNone, "1"},
+    {"noneIgnoresReplies", rmNone, 3, opStartPoll, C("1.0"), 4, 0, "", 0, rmNone, "1.0"},
+    {"unknownModeBehavesAsNone", 7, 4, opStartPoll, C("1.0"), 5, 0, "", 0, 7, "1.0"},
+};
+
+class Route : public Router, public ::testing::WithParamInterface<RouteRow>
+{
+};
+
+TEST_P(Route, ActsByModeAndCount)
+{
+    const RouteRow &row = GetParam();
+    ControlState.ReplyMode = row.mode;
+    ControlState.ReplyCount = row.countBefore;
+    ControlState.OpCode = row.op;
+    ControlState.AwaitingReply = true;
+    Deliver(row.chunk);
+    EXPECT_EQ(ControlState.ReplyCount, row.countAfter);
+    ExpectFields(row.field, row.fieldText);
+    if (row.field)
+        EXPECT_EQ(MirroredFieldText(static_cast<Field>(row.field)), row.fieldText);
+    EXPECT_EQ(panel.ProgressPosition(), row.progressAfter);
+    EXPECT_EQ(ControlState.ReplyMode, row.modeAfter);
+    EXPECT_EQ(ControlState.ReplyText, row.replyText);
+    EXPECT_FALSE(ControlState.AwaitingReply);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(panel.exceptionBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Route, ::testing::ValuesIn(kRouteRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Router, NinthMonitorReplyRestartsTheCountAndThePoll)
+{
+    ControlState.ReplyMode = rmMonitor;
+    ControlState.ReplyCount = 8;
+    ControlState.OpCode = opStartPoll;
+    Deliver(S("01", '1'));
+    EXPECT_EQ(ControlState.ReplyCount, 0);
+    EXPECT_TRUE(PollWorkerAlive());
+    ExpectFields(0, "");
+}
+
+TEST_F(Router, BytesBeforeTheFirstLinkAreRoutedInLinkMode)
+{
+    // The control state as at start: zero-filled.
+    Deliver(C("NOISE"));
+    EXPECT_EQ(ControlState.ReplyCount, 1);
+    ExpectFields(0, "");
+    Deliver(C("3.3"));
+    EXPECT_EQ(ControlState.ReplyCount, 2);
+    ExpectFields(5, "3.3");
+}
+
+struct StatusRow
+{
+    const char *name;
+    std::string chunk;
+    int radioBefore;
+    int radioAfter;
+    std::vector<std::string> lines;
+    std::array<bool, 4> enabled;
+    const char *panel2;
+    const char *panel3;
+    uint8_t countAfter;
+    const char *exceptionBox;   // nullptr: none
+    int progressAfter;
+};
+
+constexpr std::array<bool, 4> kAll = {true, true, true, true};
+const char *const kTrackError = "TRACK 出错重发!";
+const char *const kOutputError = "输出 出错";
+
+const StatusRow kStatusRows[] = {
+    {"code01KeepsIndependent", S("01", '0'), 1, 1, {}, kAll, "", "", 9, nullptr, 10},
+    {"code01FromParallelSendsTrack0", S("01", '0'), 2, 1, {"TRACK0"}, kAll, "", "", 9, nullptr,
+     10},
+    {"code10SelectsParallel", S("10", '0'), 1, 2, {"TRACK2"}, {true, true, false, false}, "", "",
+     9, nullptr, 10},
+    {"code11SelectsSeries", S("11", '0'), 1, 3, {"TRACK1"}, {true, true, false, true}, "", "", 9,
+     nullptr, 10},
+    {"code11AlreadySeriesSendsNothing", S("11", '0'), 3, 3, {}, kAll, "", "", 9, nullptr, 10},
+    {"code00ChangesNothing", S("00", '0'), 2, 2, {}, kAll, "", "", 9, nullptr, 10},
+    {"code12ChangesNothing", S("12", '0'), 1, 1, {}, kAll, "", "", 9, nullptr, 10},
+    {"blankThenOneIsIndependent", S(" 1", '0'), 2, 1, {"TRACK0"}, kAll, "", "", 9, nullptr, 10},
+    {"oneThenBlankIsNoInteger", S("1 ", '0'), 2, 2, {}, kAll, "", "", 9,
+     "'1 ' is not a valid integer value.", 0},
+    {"onePointIsNoInteger", S("1.", '0'), 1, 1, {}, kAll, "", "", 9,
+     "'1.' is not a valid integer value.", 0},
+    {"lettersAskAgain", S("x1", '0'), 1, 1, {"STATUS?"}, kAll, kTrackError, "", 8, nullptr, 10},
+    {"nulBytesAskAgain", C(std::string("TRK:\0,\0 OUT=0", 13)), 1, 1, {"STATUS?"}, kAll,
+     kTrackError, "", 8, nullptr, 10},
+    // The previous chunk was a longer status reply: its bytes are not decoded again.
+    {"tooShortForTheModeAsksAgain", C("OK"), 1, 1, {"STATUS?"}, kAll, kTrackError, kOutputError,
+     8, "'' is not a valid integer value.", 10},
+    {"tooShortForTheOutputStateSwitchesNothing", C("TRK:0,1"), 1, 1, {}, kAll, "", kOutputError,
+     9, "'' is not a valid integer value.", 10},
+};
+
+class StatusDecoding : public Router, public ::testing::WithParamInterface<StatusRow>
+{
+};
+
+TEST_P(StatusDecoding, RecallStatusSelectsTheModeOrAsksAgain)
+{
+    const StatusRow &row = GetParam();
+    ControlState.ReplyMode = rmNone;
+    Deliver(S("11", '1'));   // an earlier, longer reply left in the receive storage
+    panel.checkedRadio = row.radioBefore;
+    panel.status[2] = panel.status[3] = kOld;
+    ControlState.ReplyMode = rmRecall;
+    ControlState.ReplyCount = 8;
+    ControlState.OpCode = opRecall;
+    Deliver(row.chunk);
+    EXPECT_EQ(panel.checkedRadio, row.radioAfter);
+    EXPECT_EQ(Lines(), row.lines);
+    for (int pair = 1; pair <= 4; ++pair)
+        EXPECT_EQ(panel.setpointEnabled[pair], row.enabled[pair - 1]) << "pair " << pair;
+    EXPECT_EQ(panel.StatusText(2), row.panel2);
+    // The output state is reached only when the mode code did not fail to convert.
+    EXPECT_EQ(panel.StatusText(3), row.progressAfter ? row.panel3 : kOld);
+    EXPECT_EQ(ControlState.ReplyCount, row.countAfter);
+    EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox
+                                        ? std::vector<std::string>{row.exceptionBox}
+                                        : std::vector<std::string>{});
+    EXPECT_EQ(panel.ProgressPosition(), row.progressAfter);
+    EXPECT_FALSE(ControlState.OutputOn);
+    EXPECT_FALSE(AbandonPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StatusDecoding, ::testing::ValuesIn(kStatusRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct OutputRow
+{
+    const char *name;
+    bool onBefore;
+    std::string chunk;
+    std::vector<std::string> lines;
+    bool onAfter;
+    const char *panel3;
+    const char *exceptionBox;
+    bool pollStarted;
+};
+
+const OutputRow kRecallOutputRows[] = {
+    {"offReportedOffChangesNothing", false, S("01", '0'), {}, false, "", nullptr, false},
+    {"onReportedOnChangesNothing", true, S("01", '1'), {}, true, "", nullptr, false},
+    {"onReportedOffSwitchesOff", true, S("01", '0'), {"OUT0"}, false, "", nullptr, false},
+    {"offReportedOnSwitchesOnAndPolls", false, S("01", '1'), {"OUT1"}, true, "", nullptr, true},
+    {"otherDigitChangesNothing", false, S("01", '2'), {}, false, "", nullptr, false},
+    {"letterIsReportedAndFailsToConvert", false, S("01", 'x'), {}, false, kOutputError,
+     "'x' is not a valid integer value.", false},
+    {"lonePointIsNumericButNoInteger", true, S("01", '.'), {}, true, "",
+     "'.' is not a valid integer value.", false},
+};
+
+class RecallOutputState : public Router, public ::testing::WithParamInterface<OutputRow>
+{
+};
+
+TEST_P(RecallOutputState, SwitchesOnlyWhenItDiffers)
+{
+    const OutputRow &row = GetParam();
+    ControlState.OutputOn = row.onBefore;
+    panel.status[3] = kOld;
+    ControlState.ReplyMode = rmRecall;
+    ControlState.ReplyCount = 8;
+    ControlState.OpCode = opRecall;
+    Deliver(row.chunk);
+    const bool pollStarted = PollWorkerAlive();
+    ControlState.PollEnabled = false;
+    StopPollWorker();
+    EXPECT_EQ(Lines(), row.lines);
+    EXPECT_EQ(ControlState.OutputOn, row.onAfter);
+    EXPECT_EQ(panel.StatusText(3), row.panel3);
+    EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox
+                                        ? std::vector<std::string>{row.exceptionBox}
+                                        : std::vector<std::string>{});
+    EXPECT_EQ(pollStarted, row.pollStarted);
+    if (row.pollStarted) {
+        EXPECT_EQ(ControlState.OpCode, opStartPoll);
+        EXPECT_EQ(ControlState.ReplyMode, rmMonitor);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RecallOutputState, ::testing::ValuesIn(kRecallOutputRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+const OutputRow kLinkOutputRows[] = {
+    {"onSwitchesOnAndPolls", false, S("01", '1'), {"OUT1"}, true, "", nullptr, true},
+    {"offSwitchesOffEvenWhenOff", false, S("01", '0'), {"OUT0"}, false, "", nullptr, false},
+    {"otherDigitChangesNothing", false, S("01", '7'), {}, false, "", nullptr, false},
+    {"letterFailsToConvert", false, S("01", 'x'), {}, false, "",
+     "'x' is not a valid integer value.", false},
+    {"tooShortForTheOutputStateFailsToConvert", false, C("TRK:0,1"), {}, false, "",
+     "'' is not a valid integer value.", false},
+};
+
+class LinkStatus : public Router, public ::testing::WithParamInterface<OutputRow>
+{
+};
+
+TEST_P(LinkStatus, ClosesTheProgressThenAdoptsTheOutputState)
+{
+    const OutputRow &row = GetParam();
+    ShowProgress();
+    panel.progress = 40;
+    ControlState.ReplyMode = rmLink;
+    ControlState.ReplyCount = 9;
+    ControlState.OpCode = opLinkQuery;
+    ControlState.AwaitingReply = true;
+    Deliver(row.chunk);
+    const bool pollStarted = PollWorkerAlive();
+    ControlState.PollEnabled = false;
+    StopPollWorker();
+    EXPECT_EQ(panel.positions, (std::vector<int>{50, 0}));
+    EXPECT_FALSE(panel.queryingVisible);
+    EXPECT_TRUE(panel.mainEnabled);
+    EXPECT_EQ(ControlState.ProgressMode, pmNone);
+    EXPECT_FALSE(ControlState.AwaitingReply);
+    EXPECT_EQ(Lines(), row.lines);
+    EXPECT_EQ(ControlState.OutputOn, row.onAfter);
+    EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox
+                                        ? std::vector<std::string>{row.exceptionBox}
+                                        : std::vector<std::string>{});
+    EXPECT_EQ(pollStarted, row.pollStarted);
+    EXPECT_EQ(ControlState.OpCode, row.pollStarted ? opStartPoll : opIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LinkStatus, ::testing::ValuesIn(kLinkOutputRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Router, BadLinkModeCodeIsNotAskedAgainBecauseTheLinkIsIdle)
+{
+    ControlState.ReplyMode = rmLink;
+    ControlState.ReplyCount = 9;
+    ControlState.OpCode = opLinkQuery;
+    Deliver(S("?1", '0'));
+    EXPECT_EQ(panel.StatusText(2), kTrackError);
+    // No repeated STATUS?: closing the progress idled the control state. Then output off.
+    EXPECT_EQ(Lines(), std::vector<std::string>{"OUT0"});
+    EXPECT_EQ(ControlState.ReplyCount, 255);
+}
+
+TEST_F(Router, RecallReQueryDecodesNestedAndTheOuterCallReadsTheNewerChunk)
+{
+    supply.SetReplies("STATUS?", {ScriptedSupply::Status("10", '0')});
+    supply.Start();
+    ControlState.ReplyMode = rmRecall;
+    ControlState.ReplyCount = 8;
+    ControlState.OpCode = opRecall;
+    // The first reply's output state says on; the re-queried one says off.
+    Deliver(S("x?", '1'));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"STATUS?", "TRACK2"}));
+    EXPECT_EQ(panel.checkedRadio, 2);
+    EXPECT_EQ(panel.StatusText(2), "");
+    EXPECT_EQ(ControlState.ReplyCount, 9);
+    // Decoded twice, stepped twice; the output state read both times from the newer chunk.
+    EXPECT_EQ(panel.ProgressPosition(), 20);
+    EXPECT_FALSE(ControlState.OutputOn);
+    EXPECT_TRUE(panel.exceptionBoxes.empty());
+    EXPECT_EQ(supply.RepliesSent(), 1u);
+    Deliver(C("1.0"));
+    EXPECT_EQ(ControlState.ReplyMode, rmNone);
+}
+
+TEST_F(Router, GuardIsClearedEvenWhenRoutingFails)
+{
+    ControlState.ReplyMode = rmRecall;
+    ControlState.ReplyCount = 8;
+    ControlState.OpCode = opRecall;
+    ControlState.AwaitingReply = true;
+    Deliver(S("01", 'x'));
+    EXPECT_EQ(panel.exceptionBoxes.size(), 1u);
+    EXPECT_FALSE(ControlState.AwaitingReply);
+}
+
+TEST_F(Router, ChunkLargerThanTheReceiveStorageIsCut)
+{
+    ControlState.ReplyMode = rmMonitor;
+    ControlState.ReplyCount = 0;
+    ControlState.OpCode = opStartPoll;
+    Deliver(std::string(kRxBufferSize - 2, '1') + "\n\r");
+    EXPECT_EQ(ControlState.ReplyCount, 1);
+    EXPECT_EQ(ControlState.ReplyText.size(), kRxBufferSize - 2);
+    // Longer: only the first kRxBufferSize bytes are kept, and they end in no CR.
+    Deliver(std::string(3000, '2') + "\n\r");
+    EXPECT_EQ(ControlState.ReplyCount, 1);
+    EXPECT_EQ(ControlState.ReplyText, std::string(kRxBufferSize - 2, '2'));
+    EXPECT_EQ(RxChar(kRxBufferSize - 1), "2");
+    EXPECT_EQ(RxChar(kRxBufferSize), "");
+}
+
+TEST_F(Router, RandomBytesNeverCorruptTheFields)
+{
+    std::mt19937 random(20240611);
+    const uint8_t modes[] = {rmLink, rmMonitor, rmRecall, rmNone};
+    for (int i = 0; i < 2000; ++i) {
+        // Rows that decode a status reply wait; they are covered by the tables above.
+        const uint8_t mode = modes[random() % 4];
+        uint8_t count = static_cast<uint8_t>(random() % 9);
+        if (mode == rmRecall && count == 8)
+            count = 0;
+        ControlState.ReplyMode = mode;
+        ControlState.ReplyCount = count;
+        ControlState.OpCode = static_cast<uint8_t>(random() % 2 ? opStartPoll : opIdle);
+        ControlState.PollEnabled = false;
+        std::string chunk(1 + random() % 40, '\0');
+        for (char &c : chunk)
+            c = static_cast<char>(random() % 256);
+        if (chunk.back() == '\r' && (count == 8 || count == 9))
+            chunk.back() = '\n';
+        Deliver(chunk);
+        EXPECT_LE(ControlState.ReplyText.size(), chunk.size());
+        for (int f = 1; f <= 8; ++f) {
+            const std::string text = panel.FieldText(static_cast<Field>(f));
+            ASSERT_TRUE(text == kOld || IsNumber(text)) << "Edit" << f << " '" << text << "'";
+        }
+    }
+    EXPECT_TRUE(panel.exceptionBoxes.empty());
+    EXPECT_TRUE(Lines().empty());
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// The link and recall sequences end to end, with a scripted supply answering their queries.
+
+#include "tests/control/ControlFixture.h"
+
+#include <algorithm>
+
+namespace {
+
+const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?",
+                                               "ISET2?", "VOUT1?", "IOUT1?", "VOUT2?",
+                                               "IOUT2?", "STATUS?"};
+const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?",
+                                                 "ISET2?", "VOUT1?", "IOUT1?",
+                                                 "VOUT2?", "IOUT2?", "STATUS?"};
+
+std::vector<std::string> Joined(std::vector<std::string> head,
+                                const std::vector<std::string> &tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+std::vector<std::string> Prefix(const std::vector<std::string> &lines, size_t n)
+{
+    return std::vector<std::string>(lines.begin(),
+                                    lines.begin() + static_cast<long>(std::min(n, lines.size())));
+}
+
+class Sequences : public ControlFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        ControlState.ModelIndex = 2;   // the link ends by selecting model 1
+        panel.status[1] = "Please Link...";
+        panel.status[2] = "TRACK 出错重发!";
+    }
+
+    void ExpectModel1Fields()
+    {
+        EXPECT_EQ(ControlState.ModelIndex, 1);
+        for (Field f : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8}) {
+            EXPECT_EQ(panel.FieldText(f), "0.000");
+            EXPECT_EQ(MirroredFieldText(f), "0.000");
+        }
+    }
+};
+
+TEST_F(Sequences, LinkRefusedAtTheConfirmationChangesNothing)
+{
+    panel.confirmAnswer = false;
+    ControlState.OpCode = opIdle;
+    ControlState.ReplyMode = rmMonitor;
+    ControlState.ReplyCount = 5;
+    ControlState.OutputOn = true;
+    ControlState.TrackCommand = "TRACK2";
+    RunHandler(LinkSupply);
+    EXPECT_EQ(panel.confirmations, 1);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_EQ(ControlState.ReplyMode, rmMonitor);
+    EXPECT_EQ(ControlState.ReplyCount, 5);
+    EXPECT_TRUE(ControlState.OutputOn);
+    EXPECT_EQ(ControlState.TrackCommand, "TRACK2");
+    EXPECT_EQ(ControlState.ModelIndex, 2);
+    EXPECT_FALSE(panel.queryingVisible);
+    EXPECT_FALSE(panel.panel1Enabled);
+    EXPECT_EQ(panel.linkImage, 2);
+    EXPECT_EQ(panel.StatusText(1), "Please Link...");
+    EXPECT_EQ(panel.StatusText(2), "TRACK 出错重发!");
+}
+
+TEST_F(Sequences, LinkWithTheOutputOffEndsOffOnModel1)
+{
+    supply.Start();
+    RunHandler(LinkSupply);
+    EXPECT_EQ(Lines(), Joined(kLinkQueries, {"OUT0"}));
+    for (size_t i = 0; i + 1 < kLinkQueries.size(); ++i)
+        EXPECT_GE(GapMs(i, i + 1), 300) << kLinkQueries[i];
+    // Setpoint replies fill fields and do not step; the five others step to 50, then close.
+    EXPECT_EQ(panel.positions, (std::vector<int>{10, 20, 30, 40, 50, 0}));
+    EXPECT_FALSE(panel.queryingVisible);
+    EXPECT_TRUE(panel.mainEnabled);
+    EXPECT_TRUE(panel.panel1Enabled);
+    EXPECT_EQ(panel.linkImage, 1);
+    EXPECT_EQ(panel.StatusText(1), "");
+    EXPECT_EQ(panel.StatusText(2), "");
+    ExpectModel1Fields();
+    EXPECT_EQ(panel.windowCaption, "1mV,1mA,0~30Vx2,0~3Ax2");
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_EQ(ControlState.ReplyMode, rmNone);
+    EXPECT_EQ(ControlState.ProgressMode, pmNone);
+    EXPECT_FALSE(ControlState.OutputOn);
+    EXPECT_FALSE(ControlState.AwaitingReply);
+    EXPECT_EQ(panel.outputCaption, "OFF");
+    EXPECT_EQ(ControlState.TrackCommand, "TRACK0");
+    EXPECT_TRUE(panel.errorBoxes.empty());
+    EXPECT_TRUE(panel.exceptionBoxes.empty());
+}
+
+struct AdoptRow
+{
+    const char *name;
+    int radioBefore;
+    std::vector<std::string> afterStatus;
+    const char *trackCommand;
+};
+
+const AdoptRow kAdoptRows[] = {
+    {"parallelWhileIndependentCheckedIsSentAndRemembered", 1, {"TRACK2", "OUT1"}, "TRACK2"},
+    {"parallelAlreadyCheckedSendsNoModeCommand", 2, {"OUT1"}, "TRACK0"},
+};
+
+class LinkAdopts : public Sequences, public ::testing::WithParamInterface<AdoptRow>
+{
+};
+
+TEST_P(LinkAdopts, ModeAndOutputOnThenPolls)
+{
+    const AdoptRow &row = GetParam();
+    panel.checkedRadio = row.radioBefore;
+    supply.SetReplies("STATUS?", {ScriptedSupply::Status("10", '1')});
+    supply.Start();
+    RunHandler(LinkSupply);
+    EXPECT_EQ(panel.checkedRadio, 2);
+    EXPECT_EQ(ControlState.TrackCommand, row.trackCommand);
+    EXPECT_TRUE(ControlState.OutputOn);
+    EXPECT_EQ(panel.outputCaption, "ON");
+    EXPECT_EQ(ControlState.ReplyMode, rmMonitor);
+    EXPECT_TRUE(PollWorkerAlive());
+    // Model 1 replaced the setpoints read during the link, until the poll reads them again.
+    ExpectModel1Fields();
+    const auto expected = Joined(Joined(kLinkQueries, row.afterStatus), {"VOUT1?"});
+    ASSERT_TRUE(WaitFor([&] { return Lines().size() >= expected.size(); }));
+    EXPECT_EQ(Prefix(Lines(), expected.size()), expected);
+    if (row.radioBefore == 1) {
+        EXPECT_TRUE(WaitFor([this] { return panel.FieldText(Field::Edit5) == "12.000"; }));
+        EXPECT_EQ(ControlState.ModelIndex, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LinkAdopts, ::testing::ValuesIn(kAdoptRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Sequences, CancelDuringLinkLeavesTheRemainingQueriesUnsent)
+{
+    supply.OnLine([](const std::string &line) {
+        if (line == "VSET2?")
+            RunHandler(QueryingCancelClick);
+    });
+    supply.Start();
+    const auto start = Clock::now();
+    RunHandler(LinkSupply);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"*IDN?", "VSET1?", "VSET2?"}));
+    // The sequence still ran its waits to the end.
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(10 * 300));
+    EXPECT_FALSE(panel.queryingVisible);
+    EXPECT_TRUE(panel.mainEnabled);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_FALSE(panel.messagesVisible);
+    ExpectModel1Fields();
+}
+
+TEST_F(Sequences, LinkSilencesARunningPollBeforeItResets)
+{
+    ControlState.ModelIndex = 1;
+    supply.Start();
+    RunHandler(BitBtn4Click);
+    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 4; }));   // OUT1 and three queries
+    bool workerAliveAtFirstQuery = true;
+    supply.OnLine([&](const std::string &line) {
+        if (line == "*IDN?")
+            workerAliveAtFirstQuery = PollWorkerAlive();
+    });
+    RunHandler(LinkSupply);
+    const auto lines = Lines();
+    const auto first = std::find(lines.begin(), lines.end(), "*IDN?");
+    ASSERT_NE(first, lines.end());
+    EXPECT_FALSE(workerAliveAtFirstQuery);
+    EXPECT_EQ(std::vector<std::string>(first, lines.end()), Joined(kLinkQueries, {"OUT0"}));
+    EXPECT_FALSE(ControlState.OutputOn);
+    EXPECT_EQ(ControlState.ReplyMode, rmNone);
+    EXPECT_FALSE(panel.messagesVisible);
+    ExpectModel1Fields();
+}
+
+TEST_F(Sequences, LinkWithoutAStatusReplyLeavesTheProgressOpenAndTheGuardArmed)
+{
+    supply.SetReplies("STATUS?", {});
+    supply.Start();
+    RunHandler(LinkSupply);
+    EXPECT_EQ(Lines(), kLinkQueries);
+    EXPECT_TRUE(panel.queryingVisible);
+    EXPECT_FALSE(panel.mainEnabled);
+    EXPECT_TRUE(ControlState.AwaitingReply);
+    EXPECT_EQ(ControlState.OpCode, opLinkQuery);
+    EXPECT_EQ(ControlState.ReplyMode, rmLink);
+    EXPECT_FALSE(panel.messagesVisible);
+    ExpectModel1Fields();
+}
+
+TEST_F(Sequences, RecallOfSlot2SendsOut0RclThenTheNineQueries)
+{
+    panel.recallSlot = "2";
+    for (Field f : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4})
+        Type(f, "old");
+    supply.Start();
+    const auto start = Clock::now();
+    RunHandler(RecallMemory);
+    EXPECT_TRUE(panel.recallClosed);
+    EXPECT_EQ(Lines(), Joined({"OUT0", "RCL2"}, kRecallQueries));
+    ASSERT_EQ(Stamps().size(), 11u);
+    EXPECT_GE(Stamps()[0].time - start, std::chrono::milliseconds(500 + 300));
+    for (size_t i = 1; i < 10; ++i)
+        EXPECT_GE(GapMs(i, i + 1), 300) << Lines()[i];
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "12.000");
+    EXPECT_EQ(panel.FieldText(Field::Edit7), "5.000");
+    EXPECT_EQ(panel.FieldText(Field::Edit6), "1.000");
+    EXPECT_EQ(panel.FieldText(Field::Edit8), "0.500");
+    for (Field f : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4})
+        EXPECT_EQ(panel.FieldText(f), "") << "readouts are emptied at the end";
+    // Nine replies and the final step bring the bar to 100 before it closes.
+    EXPECT_EQ(panel.positions, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0}));
+    EXPECT_EQ(panel.ProgressLabel(), "Remaining 1 seconds!");
+    EXPECT_FALSE(panel.queryingVisible);
+    EXPECT_TRUE(panel.mainEnabled);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_FALSE(ControlState.PollEnabled);
+    EXPECT_EQ(ControlState.ReplyMode, rmRecall);
+    EXPECT_EQ(ControlState.ReplyCount, 9);
+    EXPECT_FALSE(ControlState.OutputOn);
+}
+
+TEST_F(Sequences, RecallReportingTheOutputOnStartsAPollThatSendsNothing)
+{
+    // A reply takes as long as the serial line's burst timeout and more.
+    supply.SetLatency(200);
+    supply.SetReplies("STATUS?", {ScriptedSupply::Status("01", '1')});
+    supply.Start();
+    RunHandler(RecallMemory);
+    EXPECT_EQ(Lines(), Joined(Joined({"OUT0", "RCL1"}, kRecallQueries), {"OUT1"}));
+    EXPECT_TRUE(ControlState.OutputOn);
+    EXPECT_EQ(panel.outputCaption, "ON");
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    ASSERT_TRUE(WaitFor([] { return !PollWorkerAlive(); }));
+    EXPECT_EQ(Lines().size(), 12u);
+    for (Field f : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4})
+        EXPECT_EQ(panel.FieldText(f), "");
+}
+
+TEST_F(Sequences, RecallWithTheClosedPortBoxesEveryLineWithoutTimingOut)
+{
+    wire.refuse = true;
+    RunHandler(RecallMemory);
+    EXPECT_EQ(panel.errorBoxes, std::vector<std::string>(11, "发送失败 !"));
+    EXPECT_FALSE(panel.messagesVisible);
+    EXPECT_FALSE(panel.queryingVisible);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+}
+
+} // namespace
