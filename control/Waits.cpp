@@ -196,20 +196,33 @@ bool RunOnUiThread(const std::function<void()> &body)
     if (!app || WorkerStopRequested())
         return false;
     // The worker waits on its own condition, not on a blocking queued call, so that a UI
-    // thread stopping and joining the worker can always release it.
-    auto done = std::make_shared<bool>(false);
+    // thread stopping and joining the worker can always release it. A hand-over the worker
+    // gave up on is not run later.
+    struct HandOver
+    {
+        bool done = false;
+        bool abandoned = false;
+    };
+    auto handOver = std::make_shared<HandOver>();
     QMetaObject::invokeMethod(
         app,
-        [body, done] {
+        [body, handOver] {
+            {
+                std::lock_guard<std::mutex> lock(gWorkerMutex);
+                if (handOver->abandoned)
+                    return;
+            }
             RunHandler(body);
             {
                 std::lock_guard<std::mutex> lock(gWorkerMutex);
-                *done = true;
+                handOver->done = true;
             }
             gWorkerCv.notify_all();
         },
         Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(gWorkerMutex);
-    gWorkerCv.wait(lock, [&] { return *done || gWorkerStop || gShutdown.load(); });
-    return *done;
+    gWorkerCv.wait(lock, [&] { return handOver->done || gWorkerStop || gShutdown.load(); });
+    if (!handOver->done)
+        handOver->abandoned = true;
+    return handOver->done;
 }
