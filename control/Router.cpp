@@ -2,6 +2,7 @@
 // interpreted by its position under the sequence in progress.
 
 #include "control/Init.h"
+#include "control/SetpointTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +77,13 @@ void RouteMonitor(uint8_t count)
         if (ControlState.OpCode != opIdle)
             SetIfNumeric(kMonitorFields[count - 1]);
     } else if (count >= 5 && count <= 8) {
-        SetIfNumeric(kMonitorFields[count - 1]);
+        // A setpoint the user changed and the worker has not sent yet is newer than the
+        // supply's reading: writing the reading back would lose the change.
+        const Field field = kMonitorFields[count - 1];
+        const SetpointOperation *pending = SetpointOperationFor(ControlState.OpCode);
+        if (ControlState.PendingSetpoint && pending && pending->field == field)
+            return;
+        SetIfNumeric(field);
     } else if (count == 9) {
         ControlState.ReplyCount = 0;
         StartPollCycle();

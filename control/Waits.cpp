@@ -122,6 +122,12 @@ void WaitRepeated(int count, int ms)
     const bool ui = OnUiThread();
     const auto step = std::chrono::milliseconds(std::max(ms, 0));
     const auto start = Clock::now();
+    if (!ui) {
+        // A worker has no queue to serve: one sleep to the same deadline instead of a wake-up
+        // every ms. Stopping the workers still ends it early.
+        WorkerSleepUntil(start + std::max(count, 0) * step);
+        return;
+    }
     std::optional<WaitScope> scope;
     if (ui)
         scope.emplace();
