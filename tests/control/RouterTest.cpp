@@ -174,6 +174,36 @@ TEST_F(Router, NinthMonitorReplyRestartsTheCountAndThePoll)
     ExpectFields(0, "");
 }
 
+TEST_F(Router, MonitorReadingDoesNotOverwriteASetpointStillToBeSent)
+{
+    // Rows: the pending setpoint's own field keeps the user's text; another field is updated.
+    struct Row
+    {
+        uint8_t op;
+        bool pending;
+        uint8_t countBefore;
+        int field;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {opSpinVSet1, true, 4, 5, kOld},       // VSET1 reply, VSET1 change pending
+        {opTypedISet2, true, 7, 8, kOld},      // ISET2 reply, ISET2 change pending
+        {opSpinVSet1, true, 5, 7, "9.999"},    // VSET2 reply, VSET1 change pending
+        {opSpinVSet1, false, 4, 5, "9.999"},   // already flushed
+    };
+    for (const Row &row : rows) {
+        for (int f = 1; f <= 8; ++f)
+            Type(static_cast<Field>(f), kOld);
+        ControlState.ReplyMode = rmMonitor;
+        ControlState.ReplyCount = row.countBefore;
+        ControlState.OpCode = row.op;
+        ControlState.PendingSetpoint = row.pending;
+        Deliver(C("9.999"));
+        EXPECT_EQ(panel.FieldText(static_cast<Field>(row.field)), row.expected)
+            << "op " << int(row.op) << " count " << int(row.countBefore);
+    }
+}
+
 TEST_F(Router, BytesBeforeTheFirstLinkAreRoutedInLinkMode)
 {
     // The control state as at start: zero-filled.

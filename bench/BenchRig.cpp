@@ -1,0 +1,99 @@
+#include "bench/BenchRig.h"
+
+#include "control/Init.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+BenchRig::BenchRig()
+{
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    ControlState.Reset();
+    SetFrontPanel(&panel);
+    QObject::connect(&comm, &TComm::OnReceiveData, &comm,
+                     [this](const QByteArray &bytes) { Receive(bytes); });
+}
+
+BenchRig::~BenchRig()
+{
+    Close();
+}
+
+std::string BenchRig::LinkPath() const
+{
+    return (config.path() + "/psupanel/ports/COM1").toStdString();
+}
+
+bool BenchRig::Open(QString *reason)
+{
+    comm.CommName = QStringLiteral("COM1");
+    if (!comm.StartComm(reason))
+        return false;
+    SetPortWriter([this](const uint8_t *data, size_t length) {
+        if (!comm.WriteCommData(reinterpret_cast<const char *>(data), static_cast<int>(length)))
+            return false;
+        bytesSent_ += length;
+        for (size_t i = 0; i < length; ++i) {
+            if (data[i] == '\n')
+                ++linesSent_;
+        }
+        return true;
+    });
+    return true;
+}
+
+void BenchRig::Close()
+{
+    ControlState.OpCode = opIdle;
+    ControlState.PollEnabled = false;
+    StopPollWorker();
+    SetPortWriter(nullptr);
+    comm.StopComm();
+}
+
+void BenchRig::Receive(const QByteArray &bytes)
+{
+    const auto at = Clock::now();
+    const bool complete = !bytes.isEmpty() && bytes.back() == '\r';
+    const bool ninth =
+        complete && ControlState.ReplyMode == rmMonitor && ControlState.ReplyCount == 8;
+    ++chunksRouted_;
+    if (complete)
+        ++repliesRouted_;
+    if (ninth) {
+        ++cyclesDone_;
+        if (recordRestarts)
+            restarts.push_back(at);
+    }
+    RunHandler([&] {
+        comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                         static_cast<size_t>(bytes.size()));
+    });
+    if (recordChunks)
+        chunks.push_back({at, bytes.toStdString(), ControlState.ReplyCount});
+}
+
+bool BenchRig::WaitUntil(const std::function<bool()> &condition, int deadlineMs, int pollMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(pollMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+void BenchRig::Serve(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BenchRig::Handle(const std::function<void()> &body)
+{
+    RunHandler(body);
+}

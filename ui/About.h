@@ -1,0 +1,30 @@
+#pragma once
+// The "About" window.
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+class TForm2 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget *parent = nullptr);
+
+    void HidePicture();
+    void SetTitle(const QString &text);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Button1Click();
+
+    QLabel *Image1;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QPushButton *Button1;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The memory slot picker shared by the Save Data and Recall Data windows: a slot field with a
+// spinner of its own, OK and Cancel. Closing it any way re-enables the main window.
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TUpDown;
+
+class TSlotDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    QString SlotText() const;
+
+protected:
+    TSlotDialog(const QString &objectName, const QString &caption, QWidget *parent);
+
+    void closeEvent(QCloseEvent *event) override;
+    // OK: what the window is for.
+    virtual void Button1Click() = 0;
+
+private:
+    void UpDown1Click(bool up);
+    void Button2Click();
+
+    QLabel *Label1;
+    QLineEdit *Edit1;
+    TUpDown *UpDown1;
+    QPushButton *Button1;
+    QPushButton *Button2;
+};

@@ -1,0 +1,671 @@
+#include "ui/Unit1.h"
+
+#include "control/Init.h"
+#include "ui/About.h"
+#include "ui/Message1.h"
+#include "ui/Querying1.h"
+#include "ui/SetpointKeyFilter.h"
+#include "ui/ToolbarImages.h"
+#include "ui/Unit3.h"
+#include "ui/UpDown.h"
+#include "ui/WindowStyle.h"
+#include "ui/recall1.h"
+#include "ui/save1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+
+constexpr int kClientWidth = 680;
+constexpr int kClientHeight = 487;
+constexpr int kToolBarHeight = 29;
+constexpr int kStatusBarHeight = 19;
+constexpr int kStatusPanelWidths[] = {160, 100, 100};
+
+const char *const kToolbarCaption[] = {"Toolbar", "\u221AToolbar"};
+const char *const kStatusBarCaption[] = {"Status Bar", "\u221AStatus Bar"};
+
+QString Text(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QLabel *PlacedLabel(const QString &text, const QRect &geometry, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit *PlacedEdit(Field field, const QRect &geometry, int pixelSize, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("Edit%1").arg(static_cast<int>(field)));
+    edit->setGeometry(geometry);
+    edit->setFont(WindowFont(pixelSize));
+    return edit;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFont(WindowFont());
+    setWindowIcon(ApplicationIcon());
+    // Toolbar and status bar are shown and hidden from the View menu only.
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    BuildMenu();
+    BuildToolBar();
+    BuildStatusBar();
+    BuildPanel();
+    WireHandlers();
+
+    MakeFixedWindow(this, kClientWidth, menuBar()->sizeHint().height() + kClientHeight, false);
+    CentreOnDesktop(this);
+
+    SetFrontPanel(this);
+    InstallPortWriter();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // Nothing may reach this window or its port once it is gone.
+    StopPollWorker();
+    SetPortWriter(nullptr);
+    SetFrontPanel(nullptr);
+}
+
+void TForm1::InstallPortWriter()
+{
+    SetPortWriter([this](const uint8_t *data, size_t length) {
+        return comm1.WriteCommData(reinterpret_cast<const char *>(data), static_cast<int>(length));
+    });
+}
+
+void TForm1::SetWindows(TQuerying *querying, Tsave *saveWindow, Trecall *recallWindow,
+                        TForm2 *about, TMessages *messages, TForm3 *config)
+{
+    Querying = querying;
+    save = saveWindow;
+    recall = recallWindow;
+    Form2 = about;
+    Messages = messages;
+    Form3 = config;
+}
+
+// ---- Building ---------------------------------------------------------------------------------
+
+void TForm1::BuildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    // The menu belongs to the window on every desktop, so the client area keeps its size.
+    bar->setNativeMenuBar(false);
+
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    Exit1 = file->addAction(QStringLiteral("E&xit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+
+    QMenu *interfaceMenu = bar->addMenu(QStringLiteral("&Interface"));
+    interfaceMenu->setObjectName(QStringLiteral("Interface1"));
+    QMenu *series = interfaceMenu->addMenu(QStringLiteral("Series"));
+    series->setObjectName(QStringLiteral("Series1"));
+    const char *const names[] = {"TesmoA1", "TesmoB1", "TesmoC1"};
+    for (int k = 1; k <= 3; ++k) {
+        ModelItem[k] = series->addAction(QString::fromLatin1(ModelProfileFor(k).caption));
+        ModelItem[k]->setObjectName(QString::fromLatin1(names[k - 1]));
+    }
+
+    QMenu *view = bar->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    oolbar1 = view->addAction(QString::fromUtf8(kToolbarCaption[1]));
+    oolbar1->setObjectName(QStringLiteral("oolbar1"));
+    StatusBar2 = view->addAction(QString::fromUtf8(kStatusBarCaption[1]));
+    StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    About1 = help->addAction(QStringLiteral("About"));
+    About1->setObjectName(QStringLiteral("About1"));
+}
+
+void TForm1::BuildToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setFixedHeight(kToolBarHeight);
+    ToolBar1->setIconSize(QSize(kToolbarImageSize, kToolbarImageSize));
+    ToolBar1->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    auto makeButton = [this](const char *name, int image, const char *hint) {
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(ToolbarImage(image));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        if (hint)
+            button->setToolTip(QString::fromLatin1(hint));
+        ToolBar1->addWidget(button);
+        return button;
+    };
+    ToolButton1 = makeButton("ToolButton1", 2, "link");
+    ToolButton2 = makeButton("ToolButton2", 3, nullptr);
+    ToolButton3 = makeButton("ToolButton3", 0, "COM");
+}
+
+void TForm1::BuildStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(kStatusBarHeight);
+    // Panels of fixed width from the left edge, each a sunken box; placed by hand because the
+    // status bar's own layout adds margins and separators of its own.
+    int left = 0;
+    for (int panel = 1; panel <= 3; ++panel) {
+        const int width = kStatusPanelWidths[panel - 1];
+        auto *label = new QLabel(StatusBar1);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setIndent(2);
+        label->setGeometry(left, 0, width - 2, kStatusBarHeight);
+        StatusPanel[panel] = label;
+        left += width;
+    }
+    setStatusBar(StatusBar1);
+}
+
+QGroupBox *TForm1::BuildChannel(const QString &name, const QString &title, const QRect &geometry,
+                                Field voltageReadout, int voltagePair, int currentPair)
+{
+    auto *group = new QGroupBox(title, Panel1);
+    group->setObjectName(name);
+    group->setGeometry(geometry);
+
+    // Measured values: two large readouts under their labels, units beside them.
+    const Field currentReadout = static_cast<Field>(static_cast<int>(voltageReadout) + 1);
+    PlacedLabel(QStringLiteral("Voltage"), QRect(16, 22, 100, 16), group);
+    PlacedLabel(QStringLiteral("Current"), QRect(160, 22, 100, 16), group);
+    Edit[static_cast<int>(voltageReadout)] =
+        PlacedEdit(voltageReadout, QRect(16, 40, 100, 41), 25, group);
+    Edit[static_cast<int>(currentReadout)] =
+        PlacedEdit(currentReadout, QRect(160, 40, 100, 41), 25, group);
+    PlacedLabel(QStringLiteral("V"), QRect(122, 52, 12, 16), group);
+    PlacedLabel(QStringLiteral("A"), QRect(266, 52, 12, 16), group);
+
+    // Setpoints: the SET row, a field with its spinner per quantity.
+    PlacedLabel(QStringLiteral("SET"), QRect(4, 157, 24, 16), group);
+    PlacedLabel(QStringLiteral("Voltage"), QRect(29, 134, 87, 16), group);
+    PlacedLabel(QStringLiteral("Current"), QRect(173, 134, 87, 16), group);
+    const int pairs[] = {voltagePair, currentPair};
+    const int lefts[] = {29, 173};
+    for (int i = 0; i < 2; ++i) {
+        const int pair = pairs[i];
+        const Field field = static_cast<Field>(pair + 4);
+        QLineEdit *edit = PlacedEdit(field, QRect(lefts[i], 152, 70, 26), 13, group);
+        edit->setText(QStringLiteral("0.000"));
+        Edit[pair + 4] = edit;
+        auto *spinner = new TUpDown(group);
+        spinner->setObjectName(QStringLiteral("UpDown%1").arg(pair));
+        spinner->setGeometry(lefts[i] + 70, 152, 17, 25);
+        spinner->SetRange(0, 32767);
+        spinner->SetPosition(16000);
+        UpDown[pair] = spinner;
+    }
+    PlacedLabel(QStringLiteral("V"), QRect(122, 157, 12, 16), group);
+    PlacedLabel(QStringLiteral("A"), QRect(266, 157, 12, 16), group);
+    return group;
+}
+
+void TForm1::BuildPanel()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1 = panel;
+    setCentralWidget(Panel1);
+
+    auto *outMode = new QGroupBox(QStringLiteral("OutMode"), Panel1);
+    outMode->setObjectName(QStringLiteral("OutMode"));
+    outMode->setGeometry(8, 8, 665, 41);
+    const char *const captions[] = {"INDEP", "PARALL", "TRACK"};
+    const int lefts[] = {16, 280, 544};
+    for (int radio = 1; radio <= 3; ++radio) {
+        auto *button = new QRadioButton(QString::fromLatin1(captions[radio - 1]), outMode);
+        button->setObjectName(QStringLiteral("RadioButton%1").arg(radio));
+        button->setGeometry(lefts[radio - 1], 17, 105, 18);
+        RadioButton[radio] = button;
+    }
+    RadioButton[1]->setChecked(true);
+
+    BuildChannel(QStringLiteral("GroupBox3"), QStringLiteral("CHANNEL1"), QRect(8, 56, 329, 201),
+                 Field::Edit1, 1, 2);
+    BuildChannel(QStringLiteral("GroupBox2"), QStringLiteral("CHANNEL2"), QRect(344, 56, 329, 201),
+                 Field::Edit3, 3, 4);
+    // The hint travels with the spinners but is not shown (see eventFilter).
+    for (int pair = 2; pair <= 4; ++pair) {
+        UpDown[pair]->setToolTip(QString::fromUtf8("\u6B65\u8FDB0.001"));
+        UpDown[pair]->installEventFilter(this);
+    }
+
+    Label19 = PlacedLabel(QStringLiteral("Output"), QRect(48, 296, 60, 16), Panel1);
+    Label19->setObjectName(QStringLiteral("Label19"));
+    BitBtn4 = new QPushButton(QStringLiteral("OFF"), Panel1);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn4->setGeometry(24, 320, 75, 25);
+
+    auto *memory = new QGroupBox(QStringLiteral("Memory"), Panel1);
+    memory->setObjectName(QStringLiteral("GroupBox4"));
+    memory->setGeometry(120, 296, 185, 65);
+    BitBtn5 = new QPushButton(QStringLiteral("Save"), memory);
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    BitBtn5->setGeometry(16, 26, 65, 25);
+    BitBtn6 = new QPushButton(QStringLiteral("Recall"), memory);
+    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
+    BitBtn6->setGeometry(104, 26, 65, 25);
+}
+
+// ---- Wiring -----------------------------------------------------------------------------------
+
+void TForm1::WireHandlers()
+{
+    connect(Exit1, &QAction::triggered, this, [this] { RunHandler([this] { Exit1Click(); }); });
+    for (int k = 1; k <= 3; ++k)
+        connect(ModelItem[k], &QAction::triggered, this,
+                [k] { RunHandler([k] { SelectModel(k); }); });
+    connect(oolbar1, &QAction::triggered, this, [this] { RunHandler([this] { oolbar1Click(); }); });
+    connect(StatusBar2, &QAction::triggered, this,
+            [this] { RunHandler([this] { StatusBar2Click(); }); });
+    connect(About1, &QAction::triggered, this, [this] { RunHandler([this] { About1Click(); }); });
+
+    connect(ToolButton1, &QToolButton::clicked, this, [] { RunHandler([] { LinkSupply(); }); });
+    connect(ToolButton2, &QToolButton::clicked, this,
+            [this] { RunHandler([this] { ToolButton2Click(); }); });
+    connect(ToolButton3, &QToolButton::clicked, this,
+            [this] { RunHandler([this] { ToolButton3Click(); }); });
+
+    const int modes[] = {0, opTrackIndep, opTrackParallel, opTrackSeries};
+    for (int radio = 1; radio <= 3; ++radio) {
+        const int mode = modes[radio];
+        connect(RadioButton[radio], &QRadioButton::toggled, this, [mode](bool checked) {
+            if (checked)
+                RunHandler([mode] { SelectOutputMode(mode); });
+        });
+    }
+    connect(BitBtn4, &QPushButton::clicked, this, [] { RunHandler([] { BitBtn4Click(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { BitBtn5Click(); }); });
+    connect(BitBtn6, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { BitBtn6Click(); }); });
+
+    for (int pair = 1; pair <= 4; ++pair) {
+        connect(UpDown[pair], &TUpDown::Clicked, this,
+                [pair](bool up) { RunHandler([pair, up] { UpDownClick(pair, up); }); });
+        const Field field = static_cast<Field>(pair + 4);
+        QLineEdit *edit = Edit[pair + 4];
+        // A key the handler did not finish with (it failed or was abandoned) is discarded.
+        new TSetpointKeyFilter(edit, [field](char32_t key) {
+            bool keep = false;
+            RunHandler([&] { keep = EditKeyPress(field, key); });
+            return keep;
+        });
+        connect(edit, &QLineEdit::textChanged, this, [field](const QString &text) {
+            RunHandler([&] { NoteFieldText(field, text.toStdString()); });
+        });
+        NoteFieldText(field, edit->text().toStdString());
+    }
+
+    connect(&comm1, &TComm::OnReceiveData, this, [](const QByteArray &bytes) {
+        RunHandler([&] {
+            comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                             static_cast<size_t>(bytes.size()));
+        });
+    });
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // The spinners carry their hint, but hints are not shown on this window.
+    if (event->type() == QEvent::ToolTip && qobject_cast<TUpDown *>(watched))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Window handlers --------------------------------------------------------------------------
+
+void TForm1::FormCreate()
+{
+    Panel1->setEnabled(false);
+    ToolButton1->setEnabled(false);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    RunHandler([this] { FormShow(); });
+}
+
+void TForm1::FormShow()
+{
+    InitCaptions();
+    tone_.Play(2600, 100);
+    SetStatusText(1, "Please Config RS232 COM!");
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    RunHandler([this] { FormClose(); });
+    event->accept();
+}
+
+void TForm1::FormClose()
+{
+    ControlState.OpCode = opIdle;
+    // Every wait on the stack gives up and the poll worker is joined, so that nothing is left
+    // to hold the exit; quitting also ends the loops of boxes still open.
+    BeginShutdown();
+    comm1.StopComm();
+    for (QWidget *window :
+         std::initializer_list<QWidget *>{Querying, save, recall, Form2, Messages, Form3}) {
+        if (window)
+            window->hide();
+    }
+    QCoreApplication::quit();
+}
+
+void TForm1::Exit1Click()
+{
+    ControlState.OpCode = opIdle;
+    close();
+}
+
+void TForm1::oolbar1Click()
+{
+    const bool show = ToolBar1->isHidden();
+    ToolBar1->setVisible(show);
+    oolbar1->setText(QString::fromUtf8(kToolbarCaption[show ? 1 : 0]));
+}
+
+void TForm1::StatusBar2Click()
+{
+    const bool show = StatusBar1->isHidden();
+    StatusBar1->setVisible(show);
+    StatusBar2->setText(QString::fromUtf8(kStatusBarCaption[show ? 1 : 0]));
+}
+
+void TForm1::About1Click()
+{
+    ShowSecondary(Form2, true);
+}
+
+void TForm1::ToolButton2Click()
+{
+    ShowSecondary(Form2, true);
+}
+
+void TForm1::ToolButton3Click()
+{
+    ShowSecondary(Form3, false);
+}
+
+void TForm1::BitBtn5Click()
+{
+    ShowSecondary(save, true);
+}
+
+void TForm1::BitBtn6Click()
+{
+    ShowSecondary(recall, true);
+}
+
+void TForm1::KeepAbove(QWidget *window)
+{
+    // The secondary windows are top-level windows of their own, not children, so that
+    // disabling this window leaves them enabled; the transient link keeps them above it.
+    window->winId();
+    if (QWindow *handle = window->windowHandle())
+        handle->setTransientParent(windowHandle());
+}
+
+void TForm1::ShowSecondary(QWidget *window, bool centreOverMain)
+{
+    if (!window)
+        return;
+    if (centreOverMain && !window->isVisible())
+        CentreOver(window, this);
+    KeepAbove(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    SetMainEnabled(false);
+}
+
+// ---- FrontPanel -------------------------------------------------------------------------------
+
+std::string TForm1::FieldText(Field field) const
+{
+    const QLineEdit *edit = Edit[static_cast<size_t>(field)];
+    return edit ? edit->text().toStdString() : std::string();
+}
+
+void TForm1::SetFieldText(Field field, const std::string &text)
+{
+    if (QLineEdit *edit = Edit[static_cast<size_t>(field)])
+        edit->setText(Text(text));
+}
+
+void TForm1::SetOutputCaption(const std::string &caption)
+{
+    BitBtn4->setText(Text(caption));
+}
+
+bool TForm1::IsRadioChecked(int radio) const
+{
+    return radio >= 1 && radio <= 3 && RadioButton[radio]->isChecked();
+}
+
+void TForm1::CheckRadio(int radio)
+{
+    if (radio < 1 || radio > 3)
+        return;
+    // The caller runs the mode logic itself: none of the radios' handlers may run here.
+    const QSignalBlocker block1(RadioButton[1]), block2(RadioButton[2]), block3(RadioButton[3]);
+    RadioButton[radio]->setChecked(true);
+}
+
+void TForm1::SetSetpointEnabled(int pair, bool enabled)
+{
+    if (pair < 1 || pair > 4)
+        return;
+    UpDown[pair]->setEnabled(enabled);
+    Edit[pair + 4]->setEnabled(enabled);
+}
+
+void TForm1::SetStatusText(int panel, const std::string &text)
+{
+    if (panel >= 1 && panel <= 3)
+        StatusPanel[panel]->setText(Text(text));
+}
+
+std::string TForm1::StatusText(int panel) const
+{
+    return panel >= 1 && panel <= 3 ? StatusPanel[panel]->text().toStdString() : std::string();
+}
+
+void TForm1::SetMainEnabled(bool enabled)
+{
+    setEnabled(enabled);
+}
+
+void TForm1::SetPanel1Enabled(bool enabled)
+{
+    Panel1->setEnabled(enabled);
+}
+
+void TForm1::SetLinkButtonEnabled(bool enabled)
+{
+    ToolButton1->setEnabled(enabled);
+}
+
+void TForm1::SetLinkImage(int image)
+{
+    linkImage_ = image;
+    ToolButton1->setIcon(ToolbarImage(image));
+}
+
+void TForm1::ShowQuerying()
+{
+    if (!Querying)
+        return;
+    if (!Querying->isVisible())
+        CentreOver(Querying, this);
+    KeepAbove(Querying);
+    Querying->show();
+    Querying->raise();
+}
+
+void TForm1::HideQuerying()
+{
+    if (Querying)
+        Querying->hide();
+}
+
+bool TForm1::QueryingVisible() const
+{
+    return Querying && Querying->isVisible();
+}
+
+int TForm1::ProgressPosition() const
+{
+    return Querying ? Querying->Position() : 0;
+}
+
+void TForm1::SetProgressPosition(int position)
+{
+    if (Querying)
+        Querying->SetPosition(position);
+}
+
+void TForm1::SetProgressLabel(const std::string &text)
+{
+    if (Querying)
+        Querying->SetRemaining(Text(text));
+}
+
+std::string TForm1::ProgressLabel() const
+{
+    return Querying ? Querying->Remaining().toStdString() : std::string();
+}
+
+void TForm1::ShowMessages()
+{
+    if (!Messages)
+        return;
+    if (!Messages->isVisible())
+        CentreOver(Messages, this);
+    KeepAbove(Messages);
+    Messages->show();
+    Messages->raise();
+    Messages->activateWindow();
+}
+
+void TForm1::CloseMainWindow()
+{
+    close();
+}
+
+void TForm1::ShowErrorBox(const std::string &text)
+{
+    // A box opened while the program closes would hold the exit.
+    if (ShuttingDown())
+        return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), Text(text), QMessageBox::Yes);
+    box.exec();
+}
+
+void TForm1::ShowExceptionBox(const std::string &text)
+{
+    if (ShuttingDown())
+        return;
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), Text(text),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+bool TForm1::ConfirmReset()
+{
+    if (ShuttingDown())
+        return false;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Querying"),
+                    QStringLiteral("Do you Reset?"), QMessageBox::Ok | QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void TForm1::CloseSaveDialog()
+{
+    if (save)
+        save->close();
+}
+
+std::string TForm1::SaveSlotText() const
+{
+    return save ? save->SlotText().toStdString() : std::string();
+}
+
+void TForm1::CloseRecallDialog()
+{
+    if (recall)
+        recall->close();
+}
+
+std::string TForm1::RecallSlotText() const
+{
+    return recall ? recall->SlotText().toStdString() : std::string();
+}
+
+void TForm1::SetModelCaption(int model, const std::string &caption)
+{
+    if (model >= 1 && model <= 3)
+        ModelItem[model]->setText(Text(caption));
+}
+
+void TForm1::SetWindowCaption(const std::string &caption)
+{
+    setWindowTitle(Text(caption));
+}
+
+void TForm1::HideAboutPicture()
+{
+    if (Form2)
+        Form2->HidePicture();
+}
+
+void TForm1::SetAboutTitle(const std::string &text)
+{
+    if (Form2)
+        Form2->SetTitle(Text(text));
+}

@@ -1,0 +1,119 @@
+#include "ui/Unit3.h"
+
+#include "control/Init.h"
+#include "serial/PortResolver.h"
+#include "serial/TComm.h"
+#include "ui/WindowStyle.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr int kPortCount = 25;
+
+QLabel *FixedLabel(const QString &text, const char *name, const QRect &geometry, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+TForm3::TForm3(TComm &comm, QWidget *parent)
+    : QWidget(parent), comm1(comm),
+      Label1(FixedLabel(QStringLiteral("Ports"), "Label1", QRect(16, 18, 40, 16), this)),
+      cbo1(new QComboBox(this)),
+      PortDevice(FixedLabel(QString(), "PortDevice", QRect(64, 42, 138, 16), this)),
+      Label2(
+          FixedLabel(QStringLiteral("Data Bits:8 Bits"), "Label2", QRect(16, 70, 180, 16), this)),
+      Label3(
+          FixedLabel(QStringLiteral("Partity Bit:None"), "Label3", QRect(16, 94, 180, 16), this)),
+      Label4(FixedLabel(QStringLiteral("Stop Bit:1 Bit"), "Label4", QRect(16, 118, 180, 16), this)),
+      Button1(new QPushButton(QStringLiteral("OK"), this)),
+      Button2(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Config RS232"));
+    MakeFixedWindow(this, 210, 193, true);
+    CentreOnDesktop(this);
+
+    cbo1->setObjectName(QStringLiteral("cbo1"));
+    cbo1->setEditable(false);
+    for (int n = 1; n <= kPortCount; ++n)
+        cbo1->addItem(QStringLiteral("COM%1").arg(n));
+    cbo1->setGeometry(64, 14, 130, 22);
+    PortDevice->setFont(WindowFont(10));
+    PortDevice->setForegroundRole(QPalette::PlaceholderText);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(20, 152, 75, 25);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(115, 152, 75, 25);
+
+    connect(cbo1, &QComboBox::currentIndexChanged, this,
+            [this] { RunHandler([this] { ShowResolution(); }); });
+    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+}
+
+void TForm3::ShowResolution()
+{
+    const QString text =
+        QString::fromStdString(serial::DescribeCommName(cbo1->currentText().toStdString()));
+    PortDevice->setToolTip(text);
+    PortDevice->setText(
+        PortDevice->fontMetrics().elidedText(text, Qt::ElideMiddle, PortDevice->width()));
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        RunHandler([this] { FormShow(); });
+}
+
+void TForm3::FormShow()
+{
+    cbo1->setCurrentIndex(0);
+    // Devices come and go between showings; the index may not have changed.
+    ShowResolution();
+}
+
+void TForm3::Button1Click()
+{
+    RunHandler([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        comm1.StopComm();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        comm1.CommName = cbo1->currentText();
+        QString reason;
+        // A port that does not open fails the handler: its reason goes to the default error
+        // box and the rest of the handler does not run.
+        if (!comm1.StartComm(&reason))
+            throw std::runtime_error(reason.toStdString());
+        FrontPanel &panel = Panel();
+        panel.SetLinkButtonEnabled(true);
+        panel.SetStatusText(1, "Please Link...");
+        panel.SetMainEnabled(true);
+        close();
+    });
+}
+
+void TForm3::Button2Click()
+{
+    RunHandler([this] { close(); });
+}
+
+void TForm3::closeEvent(QCloseEvent *event)
+{
+    RunHandler([] { Panel().SetMainEnabled(true); });
+    event->accept();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The "Config RS232" window: picks the port name and (re)opens the serial port with it.
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TComm;
+
+class TForm3 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm3(TComm &comm, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+    void ShowResolution();
+
+    TComm &comm1;
+    QLabel *Label1;
+    QComboBox *cbo1;
+    QLabel *PortDevice; // where the selected name leads on this machine
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QPushButton *Button1;
+    QPushButton *Button2;
+};

@@ -1,0 +1,13 @@
+#include "ui/recall1.h"
+
+#include "control/Init.h"
+
+Trecall::Trecall(QWidget *parent)
+    : TSlotDialog(QStringLiteral("recall"), QStringLiteral("Recall Data"), parent)
+{
+}
+
+void Trecall::Button1Click()
+{
+    RunHandler([] { RecallMemory(); });
+}

@@ -1,0 +1,16 @@
+#include "ui/save1.h"
+
+#include "control/Init.h"
+
+Tsave::Tsave(QWidget *parent)
+    : TSlotDialog(QStringLiteral("save"), QStringLiteral("Save Data"), parent)
+{
+}
+
+void Tsave::Button1Click()
+{
+    RunHandler([] {
+        ControlState.OpCode = opSave;
+        RunOperation();
+    });
+}
