@@ -1,0 +1,383 @@
+// One reply lost, doubled or split over two bursts during the link, the poll cycle and the
+// recall: replies are placed by their count alone, so every later row of the sequence's table
+// shifts by one, and nothing worse happens.
+
+#include "tests/faults/FaultFixture.h"
+
+#include <ostream>
+#include <utility>
+
+namespace {
+
+enum class Fault { Drop, Duplicate, Split };
+
+void Inject(psusim::Simulator &sim, Fault fault, int reply)
+{
+    switch (fault) {
+    case Fault::Drop:
+        sim.DropReply(reply);
+        break;
+    case Fault::Duplicate:
+        sim.DuplicateReply(reply);
+        break;
+    case Fault::Split:
+        sim.SplitReply(reply);
+        break;
+    }
+}
+
+using FieldTexts = std::vector<std::pair<Field, std::vector<std::string>>>;
+using FieldText = std::vector<std::pair<Field, std::string>>;
+
+// How one sequence ends under one fault, as the routing tables give it.
+struct ShiftCase
+{
+    const char *name;
+    Fault fault;
+    int reply;                          // numbered within the sequence, from 1
+    FieldTexts writes;                  // texts each field received, in this order
+    FieldText never;                    // texts a field never received
+    std::vector<std::string> lines;     // every line psusim received
+    std::string box;                    // the default error box, or empty for none
+    std::string middleStatus;           // status panel 2 at the end
+    std::vector<std::string> setpoints; // Edit5, Edit6, Edit7, Edit8 at the end
+};
+
+void PrintTo(const ShiftCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+const std::string kNoValue = "'' is not a valid integer value.";
+const std::string kTrackError = "TRACK 出错重发!";
+
+class ShiftFixture : public FaultFixture, public ::testing::WithParamInterface<ShiftCase>
+{
+protected:
+    // A split reply's second half must still stand apart from the next reply by more than the
+    // 100 ms that ends a burst; a shorter pause inside the split leaves more of that margin to a
+    // loaded machine.
+    void StartRig()
+    {
+        psusim::SimulatorOptions options;
+        options.burstGap = std::chrono::milliseconds(120);
+        FaultFixture::StartRig(options);
+    }
+
+    void ExpectOutcome(const ShiftCase &row)
+    {
+        // A line written as a handler ends may still be on its way to psusim.
+        SupplyRig::WaitUntil([&] { return Lines().size() >= row.lines.size(); }, 3000);
+        SupplyRig::Serve(300);
+        for (const auto &[field, texts] : row.writes)
+            EXPECT_TRUE(FieldGot(field, texts));
+        for (const auto &[field, text] : row.never)
+            EXPECT_TRUE(FieldNeverGot(field, text));
+        EXPECT_EQ(Lines(), row.lines);
+        if (row.box.empty())
+            EXPECT_TRUE(panel.exceptionBoxes.empty());
+        else
+            EXPECT_EQ(panel.exceptionBoxes, std::vector<std::string>{row.box});
+        EXPECT_EQ(panel.status[2], row.middleStatus);
+        const std::vector<std::string> setpoints = {
+            panel.FieldText(Field::Edit5), panel.FieldText(Field::Edit6),
+            panel.FieldText(Field::Edit7), panel.FieldText(Field::Edit8)};
+        EXPECT_EQ(setpoints, row.setpoints);
+        EXPECT_TRUE(FieldsOnlyGotNumbers());
+        EXPECT_TRUE(panel.errorBoxes.empty());
+    }
+};
+
+// ---- Link --------------------------------------------------------------------------------------
+
+class LinkShift : public ShiftFixture
+{
+};
+
+TEST_P(LinkShift, LaterRowsShiftByOne)
+{
+    const ShiftCase &row = GetParam();
+    StartRig();
+    SupplyForLink(false);
+    Inject(rig->sim, row.fault, row.reply);
+
+    Link();
+
+    ExpectOutcome(row);
+    const bool dropped = row.fault == Fault::Drop;
+    EXPECT_EQ(panel.RanCountdown(), dropped);
+    EXPECT_EQ(panel.messagesShown, dropped ? 1 : 0);
+    EXPECT_FALSE(panel.queryingVisible);
+    EXPECT_FALSE(ControlState.OutputOn);
+}
+
+const std::vector<std::string> kZeroSetpoints = {"0.000", "0.000", "0.000", "0.000"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LinkShift,
+    ::testing::Values(
+        // The guard is armed on every link query: the next query runs into the countdown.
+        ShiftCase{
+            "DroppedISet2ReplySendsTheNextQueryIntoTheCountdown",
+            Fault::Drop,
+            5,
+            {{Field::Edit5, {"12.345"}}, {Field::Edit7, {"6.000"}}, {Field::Edit6, {"1.500"}}},
+            {{Field::Edit8, "0.250"}},
+            Head(kLinkQueries, 5),
+            "",
+            "",
+            kZeroSetpoints},
+        // Reply 3 is the copy: VSET2 gets VSET1's value, ISET1 VSET2's, ISET2 ISET1's, and the
+        // status row falls on IOUT2's 7-byte reply, which has no offset 12: the conversion
+        // fails, the link is abandoned before its model reset, nothing is switched.
+        ShiftCase{"DuplicatedVSet1ReplyFillsVSet2AndPutsTheStatusOnIOut2",
+                  Fault::Duplicate,
+                  2,
+                  {{Field::Edit5, {"12.345"}},
+                   {Field::Edit7, {"12.345"}},
+                   {Field::Edit6, {"6.000"}},
+                   {Field::Edit8, {"1.500"}}},
+                  {{Field::Edit7, "6.000"}, {Field::Edit8, "0.250"}},
+                  Head(kLinkQueries, 9),
+                  kNoValue,
+                  kTrackError,
+                  {"12.345", "6.000", "12.345", "1.500"}},
+        // "6.0" comes first, under VSET1's count ("6" into Edit5); "00" then counts as VSET2.
+        ShiftCase{"SplitVSet2ReplyWritesItsHalvesIntoVSet1AndVSet2",
+                  Fault::Split,
+                  3,
+                  {{Field::Edit5, {"12.345", "6"}},
+                   {Field::Edit7, {"00"}},
+                   {Field::Edit6, {"1.500"}},
+                   {Field::Edit8, {"0.250"}}},
+                  {{Field::Edit7, "6.000"}},
+                  Joined(kLinkQueries, {"OUT0"}),
+                  "",
+                  "",
+                  kZeroSetpoints},
+        // The second half " OUT=0" LF CR counts as the status: its mode code is "=" LF and it
+        // has no offset 12, whatever longer reply lay in the buffer before.
+        ShiftCase{"SplitStatusReplyIsNotDecodedFromTheBytesBefore",
+                  Fault::Split,
+                  10,
+                  {{Field::Edit5, {"12.345"}},
+                   {Field::Edit7, {"6.000"}},
+                   {Field::Edit6, {"1.500"}},
+                   {Field::Edit8, {"0.250"}}},
+                  {},
+                  kLinkQueries,
+                  kNoValue,
+                  kTrackError,
+                  {"12.345", "1.500", "6.000", "0.250"}}),
+    [](const ::testing::TestParamInfo<ShiftCase> &info) { return info.param.name; });
+
+// ---- Poll cycle --------------------------------------------------------------------------------
+
+// Poll replies in order: VOUT1 7.000, IOUT1 0.700, VOUT2 3.000, IOUT2 0.300, VSET1 7.000,
+// VSET2 9.000, ISET1 2.000, ISET2 0.300, then the status.
+class MonitorShift : public FaultFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartRig();
+        SupplyForPolling();
+    }
+
+    void ExpectFieldsRead(const std::vector<std::string> &texts)
+    {
+        const Field order[] = {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4,
+                               Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8};
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(panel.FieldText(order[i]), texts[i]) << "Edit" << i + 1;
+    }
+};
+
+const std::vector<std::string> kPolledFields = {"7.000", "0.700", "3.000", "0.300",
+                                                "7.000", "2.000", "9.000", "0.300"};
+
+TEST_F(MonitorShift, DroppedFirstReplyOfALaterCycleSendsTheNextQueryIntoTheCountdown)
+{
+    rig->sim.DropReply(kPollQueries.size() + 1);
+    SwitchOnAndPoll();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.messagesVisible; }, 25000));
+
+    EXPECT_TRUE(panel.RanCountdown());
+    EXPECT_EQ(PollLines(), Joined(kPollQueries, {"VOUT1?"}));
+    ExpectFieldsRead(kPolledFields);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }, 10000));
+    EXPECT_EQ(PollLines().size(), kPollQueries.size() + 1);
+    EXPECT_TRUE(FieldsOnlyGotNumbers());
+}
+
+TEST_F(MonitorShift, DroppedReplyAfterASetpointChangeShiftsTheRestAndStopsTheChain)
+{
+    rig->sim.DropReply(3);
+    SwitchOnAndPoll();
+    ASSERT_TRUE(rig->WaitForLine("VOUT1?"));
+    // The spinner lands on the supply's own 2.000 A and disarms the guard.
+    SetField(Field::Edit6, "1.999");
+    SupplyRig::Handle([] { UpDownClick(2, true); });
+    ASSERT_TRUE(rig->WaitForLine("STATUS?"));
+    ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }, 10000));
+    SupplyRig::Serve(1000);
+
+    auto expected = kPollQueries;
+    expected.insert(expected.begin() + 1, "ISET1:2.");
+    EXPECT_EQ(PollLines(), expected) << "no new cycle";
+    // VOUT2's reply is missing: IOUT2's lands in Edit3, VSET1's in Edit4, VSET2's in Edit5,
+    // ISET1's in Edit7, ISET2's in Edit6, and the status in Edit8's row, where it is no number.
+    EXPECT_TRUE(FieldGot(Field::Edit1, {"7.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit2, {"0.700"}));
+    EXPECT_TRUE(FieldGot(Field::Edit3, {"0.300"}));
+    EXPECT_TRUE(FieldGot(Field::Edit4, {"7.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit5, {"9.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit7, {"2.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit6, {"2.000", "0.300"}));
+    EXPECT_TRUE(panel.WritesTo(Field::Edit8).empty());
+    EXPECT_TRUE(FieldNeverGot(Field::Edit3, "3.000"));
+    EXPECT_EQ(ControlState.ReplyCount, 8);
+    EXPECT_FALSE(panel.RanCountdown());
+    EXPECT_EQ(panel.messagesShown, 0);
+    EXPECT_TRUE(FieldsOnlyGotNumbers());
+}
+
+TEST_F(MonitorShift, DuplicatedReplyShiftsTheCycleAndTheEarlyRestartRealigns)
+{
+    rig->sim.DuplicateReply(1);
+    SwitchOnAndPoll();
+    // The copy of VOUT1 counts as IOUT1 and everything after moves down one row, so ISET2's
+    // reply completes the cycle: the restart comes one reply early, in place of the status query.
+    const size_t twoCycles = kPollQueries.size() - 1 + kPollQueries.size();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() > twoCycles; }, 20000));
+
+    EXPECT_TRUE(FieldGot(Field::Edit1, {"7.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit2, {"7.000", "0.700"}));
+    EXPECT_TRUE(FieldGot(Field::Edit3, {"0.700", "3.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit4, {"3.000", "0.300"}));
+    EXPECT_TRUE(FieldGot(Field::Edit5, {"0.300", "7.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit7, {"7.000", "9.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit6, {"9.000", "2.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit8, {"2.000", "0.300"}));
+    const auto lines = PollLines();
+    EXPECT_EQ(Head(lines, twoCycles),
+              Joined(Head(kPollQueries, kPollQueries.size() - 1), kPollQueries));
+    // The cycle after the restart reads every field from its own query again.
+    ExpectFieldsRead(kPolledFields);
+    EXPECT_FALSE(panel.RanCountdown());
+    EXPECT_TRUE(FieldsOnlyGotNumbers());
+}
+
+TEST_F(MonitorShift, SplitReplyWritesItsFirstHalfIntoThePreviousRow)
+{
+    rig->sim.SplitReply(5);
+    SwitchOnAndPoll();
+    // VSET1's reply comes as "7.0" and "00" LF CR: the first half is routed under IOUT2's count
+    // ("7" into Edit4), the second counts as VSET1 ("00" into Edit5). The next cycle mends both.
+    ASSERT_TRUE(
+        SupplyRig::WaitUntil([&] { return PollLines().size() > 2 * kPollQueries.size(); }, 20000))
+        << ChunkLog();
+
+    EXPECT_TRUE(FieldGot(Field::Edit4, {"0.300", "7", "0.300"}));
+    EXPECT_TRUE(FieldGot(Field::Edit5, {"00", "7.000"}));
+    EXPECT_EQ(Head(PollLines(), 2 * kPollQueries.size()), Joined(kPollQueries, kPollQueries));
+    ExpectFieldsRead(kPolledFields);
+    EXPECT_FALSE(panel.RanCountdown());
+    EXPECT_TRUE(FieldsOnlyGotNumbers());
+}
+
+// ---- Recall ------------------------------------------------------------------------------------
+
+class RecallShift : public ShiftFixture
+{
+};
+
+// Slot 2 of psusim: channel 1 at 2 V / 0.2 A, channel 2 at 4 V / 0.4 A; the output is off, so
+// the measured values read 0.000.
+TEST_P(RecallShift, LaterRowsShiftByOne)
+{
+    const ShiftCase &row = GetParam();
+    StartRig();
+    SupplyForLink(false);
+    ControlState.OpCode = opIdle;
+    Inject(rig->sim, row.fault, row.reply);
+
+    Recall("2");
+
+    ExpectOutcome(row);
+    EXPECT_FALSE(panel.RanCountdown());
+    EXPECT_FALSE(panel.queryingVisible);
+    EXPECT_TRUE(panel.mainEnabled);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_FALSE(ControlState.OutputOn);
+    for (Field f : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4})
+        EXPECT_EQ(panel.FieldText(f), "");
+}
+
+const std::vector<std::string> kRecallLines = Joined({"OUT0", "RCL2"}, kRecallQueries);
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RecallShift,
+    ::testing::Values(
+        // Recall queries arm no guard. Everything after VSET2 moves up a row and the status
+        // reply lands on IOUT2's row, where it is no number: no status is decoded.
+        ShiftCase{"DroppedVSet2ReplyShiftsTheRestAndNoStatusIsDecoded",
+                  Fault::Drop,
+                  2,
+                  {{Field::Edit5, {"2.000"}},
+                   {Field::Edit7, {"0.200"}},
+                   {Field::Edit6, {"0.400"}},
+                   {Field::Edit8, {"0.000"}}},
+                  {{Field::Edit7, "4.000"}},
+                  kRecallLines,
+                  "",
+                  "",
+                  {"2.000", "0.400", "0.200", "0.000"}},
+        // The status row falls on IOUT2's reply: mode code "0" CR is no number, so the status
+        // is queried again; its answer, counted as reply 9 once more, decodes well and the
+        // outer decode reads the output state from it. The recall's own status query follows.
+        ShiftCase{"DuplicatedVSet1ReplyPutsTheStatusDecodeOnIOut2",
+                  Fault::Duplicate,
+                  1,
+                  {{Field::Edit5, {"2.000"}},
+                   {Field::Edit7, {"2.000"}},
+                   {Field::Edit6, {"4.000"}},
+                   {Field::Edit8, {"0.200"}},
+                   {Field::Edit1, {"0.400"}}},
+                  {{Field::Edit7, "4.000"}},
+                  Joined(Head(kRecallLines, 10), {"STATUS?", "STATUS?"}),
+                  "",
+                  "",
+                  {"2.000", "4.000", "2.000", "0.200"}},
+        // "2.0" arrives under count 0, which ends recall routing: nothing later is placed.
+        ShiftCase{"SplitFirstReplyEndsTheRecallRouting",
+                  Fault::Split,
+                  1,
+                  {},
+                  {{Field::Edit5, "2.000"},
+                   {Field::Edit7, "4.000"},
+                   {Field::Edit6, "0.200"},
+                   {Field::Edit8, "0.400"},
+                   {Field::Edit5, "00"}},
+                  kRecallLines,
+                  "",
+                  "",
+                  kZeroSetpoints},
+        // The second half " OUT=0" LF CR counts as the status and its mode code is no number:
+        // the status is queried again and decodes well.
+        ShiftCase{"SplitStatusReplyIsQueriedAgain",
+                  Fault::Split,
+                  9,
+                  {{Field::Edit5, {"2.000"}},
+                   {Field::Edit7, {"4.000"}},
+                   {Field::Edit6, {"0.200"}},
+                   {Field::Edit8, {"0.400"}}},
+                  {},
+                  Joined(kRecallLines, {"STATUS?"}),
+                  "",
+                  "",
+                  {"2.000", "0.200", "4.000", "0.400"}}),
+    [](const ::testing::TestParamInfo<ShiftCase> &info) { return info.param.name; });
+
+} // namespace

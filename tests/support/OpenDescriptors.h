@@ -1,0 +1,4 @@
+#pragma once
+// The number of file descriptors this process holds open, to see leaks.
+
+int OpenDescriptorCount();
