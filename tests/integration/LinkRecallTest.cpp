@@ -169,11 +169,14 @@ TEST_F(Sequences, RecallWithBadStatusModeReportsAndQueriesStatusAgain)
 {
     Supply(false, psusim::OutputMode::Independent);
     rig.sim.BadStatusMode(true);
-    // Once the panel has reported the bad code, the repeated query gets a good answer.
+    // Once the bad status is on the line, the repeated query gets a good answer: the panel
+    // sees the reply only after 100 ms of silence, which leaves the switch plenty of time.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [this] {
-        if (rig.panel.status[2] == "TRACK 出错重发!")
-            rig.sim.BadStatusMode(false);
+        for (const auto &reply : rig.sim.SentReplies()) {
+            if (reply.text.rfind("TRK:x", 0) == 0)
+                rig.sim.BadStatusMode(false);
+        }
     });
     watch.start(10);
     ControlState.OpCode = opIdle;
