@@ -40,13 +40,31 @@ void SetModeControls(int mode)
         Panel().SetSetpointEnabled(pair, enabled[pair - 1]);
 }
 
+namespace {
+
+int CheckedRadio()
+{
+    for (int radio = 1; radio <= 3; ++radio) {
+        if (Panel().IsRadioChecked(radio))
+            return radio;
+    }
+    return 0;
+}
+
+} // namespace
+
 void SelectOutputMode(int mode)
 {
+    const int checkedAtEntry = CheckedRadio();
     if (!ControlState.OutputOn) {
         ControlState.OpCode = static_cast<uint8_t>(mode);
         SetModeControls(mode);
         RunOperation();
     }
+    // A status reply decoded while the command went out may have checked another mode; its own
+    // mode logic has run and is the newer one, so this one must not apply its controls again.
+    if (CheckedRadio() != checkedAtEntry)
+        return;
     if (ControlState.OutputOn) {
         ControlState.OpCode = static_cast<uint8_t>(mode);
         SetModeControls(mode);
