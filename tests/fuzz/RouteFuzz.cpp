@@ -1,0 +1,264 @@
+// The fuzz target of the receive path: chunks of any bytes, in any control state the routing can
+// meet, through comm1ReceiveData the way the main window runs it, chunks arriving also inside the
+// waits of the routing they interrupt. Aborts with a message on a broken invariant; the
+// sanitizers catch the rest.
+
+#include "control/Init.h"
+#include "tests/fuzz/FastWaits.h"
+#include "tests/fuzz/FuzzInput.h"
+#include "tests/support/FakePanel.h"
+#include "tests/support/WireCapture.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr Field kFields[] = {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4,
+                             Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8};
+
+// Longest the poll worker may take for its last cycle once its sleeps end at once.
+constexpr int kWorkerDeadlineMs = 5000;
+
+std::string Printable(const std::string &text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The input's panel and wire, for the trace.
+const FakePanel *gPanel = nullptr;
+const WireCapture *gWire = nullptr;
+
+// With ROUTE_FUZZ_TRACE set, what an input left behind (or had done when it failed), for looking
+// into a finding.
+void Trace(const FakePanel &panel, const WireCapture &wire)
+{
+    static const bool enabled = std::getenv("ROUTE_FUZZ_TRACE") != nullptr;
+    if (!enabled)
+        return;
+    std::fprintf(stderr, "mode %d count %d op %d output %d radio %d progress %d\n",
+                 ControlState.ReplyMode.load(), ControlState.ReplyCount.load(),
+                 ControlState.OpCode.load(), ControlState.OutputOn.load(), panel.checkedRadio,
+                 panel.progress);
+    for (Field field : kFields)
+        std::fprintf(stderr, "Edit%d \"%s\"\n", static_cast<int>(field),
+                     Printable(panel.FieldText(field)).c_str());
+    for (int i = 1; i <= 3; ++i)
+        std::fprintf(stderr, "status %d \"%s\"\n", i, panel.status[i].c_str());
+    for (const std::string &box : panel.exceptionBoxes)
+        std::fprintf(stderr, "error box \"%s\"\n", Printable(box).c_str());
+    for (const std::string &box : panel.errorBoxes)
+        std::fprintf(stderr, "error box \"%s\"\n", box.c_str());
+    std::fprintf(stderr, "messages %d caption %s wire:", panel.messagesVisible,
+                 panel.outputCaption.c_str());
+    for (const std::string &line : wire.Lines())
+        std::fprintf(stderr, " %s", Printable(line).c_str());
+    std::fprintf(stderr, "\n");
+}
+
+[[noreturn]] void Fail(const char *what, const std::string &detail = std::string())
+{
+    if (gPanel && gWire)
+        Trace(*gPanel, *gWire);
+    std::fprintf(stderr, "route_fuzz: %s: \"%s\"\n", what, Printable(detail).c_str());
+    std::abort();
+}
+
+// The router writes a field only with a numeric reply text, and clears only the readouts; the
+// copy the poll worker reads always matches the field.
+void CheckFields(const FakePanel &panel)
+{
+    for (Field field : kFields) {
+        const std::string &text = panel.fields[static_cast<size_t>(field)];
+        if (!text.empty() && !IsNumber(text))
+            Fail("field holds a text that is no number", text);
+        if (text != MirroredFieldText(field))
+            Fail("field and its worker copy differ", text);
+    }
+}
+
+// Which of the four setpoint pairs the output mode of a mode radio leaves enabled.
+std::array<bool, 5> EnabledPairsFor(int radio)
+{
+    std::array<bool, 5> enabled{{true, true, true, true, true}};
+    if (radio == 2)
+        enabled[3] = enabled[4] = false;
+    else if (radio == 3)
+        enabled[3] = false;
+    return enabled;
+}
+
+// The panel never shows a half-done switch, however a handler ends.
+void CheckPanelState(const FakePanel &panel)
+{
+    if (panel.outputCaption != (ControlState.OutputOn ? "ON" : "OFF"))
+        Fail("output caption does not match the output state", panel.outputCaption);
+    if (panel.checkedRadio != 0 && panel.setpointEnabled != EnabledPairsFor(panel.checkedRadio)) {
+        std::string detail = "radio " + std::to_string(panel.checkedRadio) + ", pairs enabled";
+        for (int pair = 1; pair <= 4; ++pair)
+            detail += panel.setpointEnabled[pair] ? " 1" : " 0";
+        Fail("setpoint controls do not match the checked mode radio", detail);
+    }
+}
+
+void CheckAfterChunk(const FakePanel &panel)
+{
+    if (ControlState.ReplyText.size() > kRxBufferSize - 2)
+        Fail("reply text longer than the receive buffer allows", ControlState.ReplyText);
+    CheckFields(panel);
+    CheckPanelState(panel);
+}
+
+// Only conversion failures of reply texts may end a handler early; anything else is a fault of
+// the code, caught only by RunHandler's last resort. (A box text may be cut short: the failure
+// message ends at a NUL byte of the reply.)
+void CheckFailures(const FakePanel &panel)
+{
+    const std::string unexpected = UnexpectedFailure();
+    if (!unexpected.empty())
+        Fail("a handler failed with other than a conversion error", unexpected);
+    for (const std::string &box : panel.errorBoxes) {
+        if (box != "发送失败 !")
+            Fail("unexpected error box", box);
+    }
+}
+
+bool IsSetpointCommand(const std::string &line)
+{
+    static const char *const kPrefixes[] = {"VSET1:", "VSET2:", "ISET1:", "ISET2:"};
+    for (const char *prefix : kPrefixes) {
+        const std::string p(prefix);
+        if (line.compare(0, p.size(), p) == 0 && IsNumber(line.substr(p.size())))
+            return true;
+    }
+    return false;
+}
+
+// Every byte on the wire belongs to a whole command line of the protocol's command set: reply
+// bytes never leak into a command, and lines never interleave.
+void CheckWire(const WireCapture &wire)
+{
+    static const std::set<std::string> kCommands = {
+        "*IDN?",  "VSET1?",  "VSET2?", "ISET1?", "ISET2?", "VOUT1?", "IOUT1?", "VOUT2?",
+        "IOUT2?", "STATUS?", "TRACK0", "TRACK1", "TRACK2", "OUT0",   "OUT1",   "RCL1",
+        "RCL2",   "RCL3",    "RCL4",   "SAV1",   "SAV2",   "SAV3",   "SAV4"};
+    const std::string bytes = wire.Bytes();
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos)
+            Fail("incomplete line on the wire", bytes.substr(start));
+        const std::string line = bytes.substr(start, end - start);
+        for (unsigned char c : line) {
+            if (c < 0x20 || c == 0x7F)
+                Fail("control byte inside a command line", line);
+        }
+        if (!kCommands.count(line) && !IsSetpointCommand(line))
+            Fail("unknown command line on the wire", line);
+        start = end + 2;
+    }
+}
+
+void Deliver(const Chunk &chunk, const FakePanel &panel)
+{
+    try {
+        RunHandler([&chunk] { comm1ReceiveData(chunk.data, chunk.length); });
+    } catch (...) {
+        Fail("exception escaped RunHandler");
+    }
+    CheckAfterChunk(panel);
+    // Nested, the interrupted handler may still send and arm the guard before it ends.
+    if (UiWaitDepth() == 0 && ControlState.AwaitingReply)
+        Fail("reply guard still armed after a chunk");
+}
+
+void ApplySetup(const FuzzInput &input, FakePanel &panel, WireCapture &wire)
+{
+    ControlState.Reset();
+    ControlState.ReplyMode = input.replyMode;
+    ControlState.ReplyCount = input.replyCount;
+    ControlState.OutputOn = input.outputOn;
+    ControlState.PollEnabled = input.outputOn;
+    ControlState.AwaitingReply = input.awaitingReply;
+    ControlState.OpCode = input.opCode;
+    ControlState.ModelIndex = input.modelIndex;
+    ControlState.ProgressMode = input.progressMode;
+    panel.checkedRadio = input.checkedRadio;
+    panel.setpointEnabled = EnabledPairsFor(input.checkedRadio);
+    panel.outputCaption = input.outputOn ? "ON" : "OFF";
+    panel.queryingVisible = input.progressMode == pmStep;
+    SetFrontPanel(&panel);
+    for (Field field : kFields)
+        NoteFieldText(field, panel.FieldText(field));
+    wire.refuse = input.refuseWrites;
+    wire.Install();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    ResetFastWaits();
+    FuzzInput input(data, size);
+    FakePanel panel;
+    WireCapture wire;
+    ApplySetup(input, panel, wire);
+    gPanel = &panel;
+    gWire = &wire;
+
+    // A chunk that arrives during a wait is delivered by the wait, as the event queue would;
+    // turns counts the queue turns the next chunk has waited so far.
+    int turns = 0;
+    SetQueueServer([&input, &panel, &turns] {
+        int wanted = 0;
+        Chunk chunk;
+        while (input.NextNested(wanted)) {
+            if (turns < wanted) {
+                ++turns;
+                return;
+            }
+            turns = 0;
+            input.Next(chunk);
+            Deliver(chunk, panel);
+        }
+    });
+    Chunk chunk;
+    while (input.Next(chunk)) {
+        turns = 0;
+        Deliver(chunk, panel);
+    }
+    SetQueueServer(nullptr);
+    if (UiWaitDepth() != 0)
+        Fail("a wait was left on the stack");
+
+    // A poll worker that the routing started runs its cycle now, alone.
+    if (!RunWorkersToEnd(kWorkerDeadlineMs))
+        Fail("poll worker did not finish its cycle");
+    StopPollWorker();
+    if (PollWorkerAlive())
+        Fail("poll worker outlived the input");
+
+    Trace(panel, wire);
+    CheckFields(panel);
+    CheckFailures(panel);
+    CheckWire(wire);
+
+    gPanel = nullptr;
+    gWire = nullptr;
+    SetPortWriter(nullptr);
+    SetFrontPanel(nullptr);
+    return 0;
+}

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds route_fuzz (clang, libFuzzer, ASan and UBSan) in build-fuzz/, runs every saved input of
+# tests/fuzz/regressions/ once, then fuzzes the receive path for SECONDS (default 60) from a copy
+# of the seed corpus. Exits non-zero on any finding; the input that found it is left in
+# build-fuzz/fuzz-findings/ (save it under tests/fuzz/regressions/ once it is understood).
+# ROUTE_FUZZ_TRACE=1 build-fuzz/tests/fuzz/route_fuzz FILE shows what an input does.
+set -eu
+here=$(cd "$(dirname "$0")/../.." && pwd)
+seconds="${1:-60}"
+build="$here/build-fuzz"
+fuzzer="$build/tests/fuzz/route_fuzz"
+
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DPSU_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --target route_fuzz
+
+findings="$build/fuzz-findings"
+corpus="$build/fuzz-corpus"
+mkdir -p "$findings"
+rm -rf "$corpus"
+mkdir -p "$corpus"
+cp "$here/tests/fuzz/corpus/"* "$corpus/"
+
+options="-timeout=10 -rss_limit_mb=2048 -artifact_prefix=$findings/"
+
+regressions="$here/tests/fuzz/regressions"
+if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+    echo "route_fuzz: replaying $(ls -A "$regressions" | wc -l) regression inputs"
+    # shellcheck disable=SC2086
+    "$fuzzer" $options "$regressions"/*
+fi
+
+echo "route_fuzz: fuzzing for $seconds s"
+# shellcheck disable=SC2086
+"$fuzzer" $options -max_total_time="$seconds" -max_len=4400 -dict="$here/tests/fuzz/route.dict" \
+    -print_final_stats=1 "$corpus"
