@@ -20,15 +20,26 @@ const char *TrackCommandFor(uint8_t op)
     }
 }
 
-void RunTrackOperation(const char *command)
+int RadioFor(uint8_t op) { return op - opTrackIndep + 1; }
+
+void RunTrackOperation(uint8_t op, const char *command)
 {
+    // A mode decoded from a status reply, or clicked, during the wait below is newer than this
+    // one and has sent its own command; this one must not follow it onto the wire.
+    const int radio = RadioFor(op);
+    const bool checkedAtEntry = Panel().IsRadioChecked(radio);
+    const auto superseded = [&] { return checkedAtEntry && !Panel().IsRadioChecked(radio); };
     if (ControlState.OutputOn) {
         ControlState.PollEnabled = false;
         WaitTicks(500);
+        if (superseded())
+            return;
         SendCommand(command);
         ControlState.TrackCommand = command;
     }
     if (!ControlState.OutputOn) {
+        if (superseded())
+            return;
         SendCommand(command);
         ControlState.TrackCommand = command;
     }
@@ -106,7 +117,7 @@ void RunOperation()
 {
     const uint8_t op = ControlState.OpCode;
     if (const char *track = TrackCommandFor(op)) {
-        RunTrackOperation(track);
+        RunTrackOperation(op, track);
     } else if (const SetpointOperation *setpoint = SetpointOperationFor(op)) {
         RunSetpointOperation(op, *setpoint);
     } else {

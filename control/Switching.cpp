@@ -69,6 +69,8 @@ void SelectOutputMode(int mode)
         ControlState.OpCode = static_cast<uint8_t>(mode);
         SetModeControls(mode);
         RunOperation();
+        if (CheckedRadio() != checkedAtEntry)
+            return;
         SwitchOutputOff();
     }
 }

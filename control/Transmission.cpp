@@ -66,6 +66,9 @@ void SendLine()
 {
     if (ControlState.OpCode == opIdle)
         return;
+    // A handler run inside the guard wait may frame a line of its own; this call still sends
+    // the line it was asked to send.
+    const std::string line = TxBuffer;
     if (ControlState.AwaitingReply) {
         WaitTicks(500);
         if (ControlState.AwaitingReply)
@@ -73,7 +76,7 @@ void SendLine()
     }
     bool ok = true;
     if (!ControlState.AwaitingReply)
-        ok = WriteLine(TxBuffer);
+        ok = WriteLine(line);
     const uint8_t op = ControlState.OpCode;
     ControlState.AwaitingReply = (op == opLinkQuery || op == opStartPoll);
     if (!ok)

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -172,6 +173,36 @@ void CheckWire(const WireCapture &wire)
     }
 }
 
+// The reply guard is armed by what a link query sequence or a poll cycle sends: a command line
+// other than a query that goes out while OpCode says link or poll (one that a nested handler
+// changed under it) arms the guard and sends the next line into the timeout countdown. Lines
+// are written whole, one at a time, so the OpCode read at a line's last byte is the one the
+// send goes on with.
+std::mutex gLineMutex;
+std::string gLineBytes;
+std::string gWrongGuard;
+
+void NoteWrittenByte(uint8_t byte)
+{
+    std::lock_guard<std::mutex> lock(gLineMutex);
+    gLineBytes += static_cast<char>(byte);
+    if (byte != '\n')
+        return;
+    const uint8_t op = ControlState.OpCode;
+    const bool query = gLineBytes.size() >= 3 && gLineBytes[gLineBytes.size() - 3] == '?';
+    if ((op == opLinkQuery || op == opStartPoll) && !query && gWrongGuard.empty())
+        gWrongGuard =
+            gLineBytes.substr(0, gLineBytes.size() - 2) + " with OpCode " + std::to_string(op);
+    gLineBytes.clear();
+}
+
+void CheckGuardArming()
+{
+    std::lock_guard<std::mutex> lock(gLineMutex);
+    if (!gWrongGuard.empty())
+        Fail("a command that is no query armed the reply guard", gWrongGuard);
+}
+
 void Deliver(const Chunk &chunk, const FakePanel &panel)
 {
     try {
@@ -204,7 +235,18 @@ void ApplySetup(const FuzzInput &input, FakePanel &panel, WireCapture &wire)
     for (Field field : kFields)
         NoteFieldText(field, panel.FieldText(field));
     wire.refuse = input.refuseWrites;
-    wire.Install();
+    {
+        std::lock_guard<std::mutex> lock(gLineMutex);
+        gLineBytes.clear();
+        gWrongGuard.clear();
+    }
+    SetPortWriter([&wire](const uint8_t *bytes, size_t length) {
+        if (!wire.Write(bytes, length))
+            return false;
+        for (size_t i = 0; i < length; ++i)
+            NoteWrittenByte(bytes[i]);
+        return true;
+    });
 }
 
 } // namespace
@@ -251,10 +293,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (PollWorkerAlive())
         Fail("poll worker outlived the input");
 
-    Trace(panel, wire);
     CheckFields(panel);
     CheckFailures(panel);
     CheckWire(wire);
+    CheckGuardArming();
+    Trace(panel, wire);
 
     gPanel = nullptr;
     gWire = nullptr;
