@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs every test: the plain build, the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Qt-free threaded cores under ThreadSanitizer, and a bounded
-# fuzz run of the receive path. Stages can be picked: scripts/test.sh plain asan tsan fuzz
+# UndefinedBehaviorSanitizer, the threaded cores and the control code's polling and threading
+# tests under ThreadSanitizer, and a bounded fuzz run of the receive path.
+# Stages can be picked: scripts/test.sh plain asan tsan fuzz
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 stages="${*:-plain asan tsan fuzz}"
@@ -34,6 +35,13 @@ for stage in $stages; do
             -DPSU_SANITIZE_THREAD=ON -DPSU_BUILD_UI=OFF
         cmake --build "$here/build-tsan"
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest "$here/build-tsan"
+        # The polling and threading tests of the control code link Qt: run them under TSan with
+        # the suppressions for Qt's own internals.
+        cmake -S "$here" -B "$here/build-tsan-qt" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+            -DPSU_SANITIZE_THREAD=ON
+        cmake --build "$here/build-tsan-qt" --target control_tests
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan-qt.supp" \
+            "$here/build-tsan-qt/tests/control/control_tests"
         ;;
     fuzz)
         "$here/tests/fuzz/run-fuzz.sh" 60
