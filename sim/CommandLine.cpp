@@ -6,8 +6,6 @@
 
 namespace psusim {
 
-namespace {
-
 std::optional<int> ParseCount(const std::string &text)
 {
     int value = 0;
@@ -17,6 +15,8 @@ std::optional<int> ParseCount(const std::string &text)
         return std::nullopt;
     return value;
 }
+
+namespace {
 
 std::optional<double> ParseOhms(const std::string &text)
 {

@@ -2,6 +2,7 @@
 
 #include "sim/SimulatorOptions.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,7 @@ struct CommandLine
 // arguments excludes the program name. Both "--delay 5" and "--delay=5" are accepted.
 CommandLine ParseCommandLine(const std::vector<std::string> &arguments);
 std::string UsageText();
+// A non-negative decimal count, or nothing when the text is not one.
+std::optional<int> ParseCount(const std::string &text);
 
 } // namespace psusim

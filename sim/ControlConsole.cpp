@@ -1,5 +1,7 @@
 #include "sim/ControlConsole.h"
 
+#include "sim/CommandLine.h"
+
 #include "sim/DecimalText.h"
 #include "sim/EscapedText.h"
 #include "sim/Simulator.h"
@@ -22,16 +24,6 @@ std::vector<std::string> Words(std::string_view line)
     for (std::string word; stream >> word;)
         words.push_back(word);
     return words;
-}
-
-std::optional<int> Count(const std::string &text)
-{
-    int value = 0;
-    const char *end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || value < 0)
-        return std::nullopt;
-    return value;
 }
 
 std::optional<bool> OnOff(const std::string &text)
@@ -131,7 +123,7 @@ std::string ControlConsole::Execute(std::string_view line)
     for (const auto &entry : counted) {
         if (command != entry.name)
             continue;
-        const std::optional<int> n = Count(argument);
+        const std::optional<int> n = ParseCount(argument);
         if (arguments != 1 || !n || *n < entry.minimum)
             return usage((command + (entry.minimum ? " K (from 1)" : " N")).c_str());
         (simulator_.*entry.apply)(*n);
@@ -143,28 +135,28 @@ std::string ControlConsole::Execute(std::string_view line)
             simulator_.SplitEveryReply(argument == "every");
             return "ok";
         }
-        const std::optional<int> k = Count(argument);
+        const std::optional<int> k = ParseCount(argument);
         if (arguments != 1 || !k || *k < 1)
             return usage("split K|every|off");
         simulator_.SplitReply(*k);
         return "ok";
     }
     if (command == "delay") {
-        const std::optional<int> ms = Count(argument);
+        const std::optional<int> ms = ParseCount(argument);
         if (arguments != 1 || !ms)
             return usage("delay MS");
         simulator_.SetDelay(std::chrono::milliseconds(*ms));
         return "ok";
     }
     if (command == "burst") {
-        const std::optional<int> n = Count(argument);
+        const std::optional<int> n = ParseCount(argument);
         if (arguments != 1 || !n || *n < 1)
             return usage("burst N");
         simulator_.SendOversizedBurst(static_cast<std::size_t>(*n));
         return "ok";
     }
     if (command == "load") {
-        const std::optional<int> channel = Count(argument);
+        const std::optional<int> channel = ParseCount(argument);
         double ohms = 0.0;
         bool good = arguments == 2 && channel;
         if (good) {

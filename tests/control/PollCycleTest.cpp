@@ -2,6 +2,7 @@
 // deferred setpoints flushed from the worker, and a silent supply during polling.
 
 #include "tests/control/ControlFixture.h"
+#include "tests/support/LineLists.h"
 
 
 namespace {
@@ -9,18 +10,6 @@ namespace {
 const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
                                                "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
 
-std::vector<std::string> Joined(std::vector<std::string> head,
-                                const std::vector<std::string> &tail)
-{
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
-std::vector<std::string> Prefix(const std::vector<std::string> &lines, size_t n)
-{
-    return std::vector<std::string>(lines.begin(),
-                                    lines.begin() + static_cast<long>(std::min(n, lines.size())));
-}
 
 void Deliver(const std::string &chunk)
 {
@@ -50,7 +39,7 @@ TEST_F(PollCycle, NineQueriesInOrderFromTheWorkerThenTheNextCycle)
 {
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 11; }));
-    EXPECT_EQ(Prefix(Lines(), 11), Joined(Joined({"OUT1"}, kPollQueries), {"VOUT1?"}));
+    EXPECT_EQ(Head(Lines(), 11), Joined(Joined({"OUT1"}, kPollQueries), {"VOUT1?"}));
     const auto stamps = Stamps();
     EXPECT_EQ(stamps[0].thread, uiThread);
     for (size_t i = 1; i <= 10; ++i)
@@ -93,7 +82,7 @@ TEST_F(PollCycle, NewRequestEndsTheRunningCycleAtItsNextQueryTest)
     });
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 6; }));
-    EXPECT_EQ(Prefix(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
+    EXPECT_EQ(Head(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
                                                             "VOUT1?", "IOUT1?"}));
     // The new cycle keeps its pause before its first query, and one worker serves both.
     EXPECT_GE(GapMs(requestLine, requestLine + 1), 200);
@@ -154,7 +143,7 @@ TEST_F(PollCycle, TypedSetpointEqualToLastSentIsNeverFlushed)
     });
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 12; }));
-    EXPECT_EQ(Prefix(Lines(), 12),
+    EXPECT_EQ(Head(Lines(), 12),
               Joined(Joined({"VSET1:5.", "OUT1"}, kPollQueries), {"VOUT1?"}));
     EXPECT_TRUE(ControlState.PendingSetpoint);
     EXPECT_EQ(ControlState.OpCode, opTypedVSet1);
@@ -174,7 +163,7 @@ TEST_F(PollCycle, FieldHoldingNoNumberStaysPendingUntilItHoldsOne)
     });
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 6; }));
-    EXPECT_EQ(Prefix(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
+    EXPECT_EQ(Head(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
                                                             "VSET1:7.5", "IOUT2?"}));
     EXPECT_FALSE(ControlState.PendingSetpoint);
     EXPECT_TRUE(panel.exceptionBoxes.empty());
@@ -287,7 +276,7 @@ TEST_F(PollCycle, InlineCycleAfterAStoppedWorkerSendsItsQueries)
     ControlState.ReplyMode = rmMonitor;
     supply.Start();
     ::PollCycle();
-    EXPECT_EQ(Prefix(Lines(), 9), kPollQueries);
+    EXPECT_EQ(Head(Lines(), 9), kPollQueries);
 }
 
 // About twelve seconds: the countdown runs from the worker's missing reply.

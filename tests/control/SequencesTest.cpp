@@ -1,6 +1,7 @@
 // The link and recall sequences end to end, with a scripted supply answering their queries.
 
 #include "tests/control/ControlFixture.h"
+#include "tests/support/LineLists.h"
 
 #include <algorithm>
 
@@ -13,18 +14,6 @@ const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?",
                                                  "ISET2?", "VOUT1?", "IOUT1?",
                                                  "VOUT2?", "IOUT2?", "STATUS?"};
 
-std::vector<std::string> Joined(std::vector<std::string> head,
-                                const std::vector<std::string> &tail)
-{
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
-std::vector<std::string> Prefix(const std::vector<std::string> &lines, size_t n)
-{
-    return std::vector<std::string>(lines.begin(),
-                                    lines.begin() + static_cast<long>(std::min(n, lines.size())));
-}
 
 class Sequences : public ControlFixture
 {
@@ -133,7 +122,7 @@ TEST_P(LinkAdopts, ModeAndOutputOnThenPolls)
     ExpectModel1Fields();
     const auto expected = Joined(Joined(kLinkQueries, row.afterStatus), {"VOUT1?"});
     ASSERT_TRUE(WaitFor([&] { return Lines().size() >= expected.size(); }));
-    EXPECT_EQ(Prefix(Lines(), expected.size()), expected);
+    EXPECT_EQ(Head(Lines(), expected.size()), expected);
     if (row.radioBefore == 1) {
         EXPECT_TRUE(WaitFor([this] { return panel.FieldText(Field::Edit5) == "12.000"; }));
         EXPECT_EQ(ControlState.ModelIndex, 1);

@@ -5,18 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-std::vector<std::string> Head(const std::vector<std::string> &lines, size_t n)
-{
-    return std::vector<std::string>(lines.begin(), lines.begin() + std::min(n, lines.size()));
-}
-
-std::vector<std::string> Joined(std::vector<std::string> lines,
-                                const std::vector<std::string> &extra)
-{
-    lines.insert(lines.end(), extra.begin(), extra.end());
-    return lines;
-}
-
 void FaultFixture::TearDown()
 {
     rig.reset();

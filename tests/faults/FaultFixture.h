@@ -4,6 +4,7 @@
 // share.
 
 #include "control/Init.h"
+#include "tests/support/LineLists.h"
 #include "tests/support/HistoryPanel.h"
 #include "tests/support/SupplyRig.h"
 
@@ -20,12 +21,6 @@ const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IO
                                                "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
 const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
                                                  "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
-
-// The first n elements of lines.
-std::vector<std::string> Head(const std::vector<std::string> &lines, size_t n);
-// lines with extra appended.
-std::vector<std::string> Joined(std::vector<std::string> lines,
-                                const std::vector<std::string> &extra);
 
 class FaultFixture : public ::testing::Test
 {
