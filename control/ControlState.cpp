@@ -2,6 +2,58 @@
 
 TControlState ControlState;
 
+std::atomic<uint8_t> *TPendingSetpoints::Slot(Field field)
+{
+    const int index = static_cast<int>(field) - static_cast<int>(Field::Edit5);
+    return index >= 0 && index < 4 ? &ops_[static_cast<size_t>(index)] : nullptr;
+}
+
+const std::atomic<uint8_t> *TPendingSetpoints::Slot(Field field) const
+{
+    return const_cast<TPendingSetpoints *>(this)->Slot(field);
+}
+
+uint8_t TPendingSetpoints::Of(Field field) const
+{
+    const std::atomic<uint8_t> *slot = Slot(field);
+    return slot ? slot->load() : uint8_t{opIdle};
+}
+
+void TPendingSetpoints::Set(Field field, uint8_t op)
+{
+    if (std::atomic<uint8_t> *slot = Slot(field))
+        *slot = op;
+}
+
+uint8_t TPendingSetpoints::Take(Field field)
+{
+    std::atomic<uint8_t> *slot = Slot(field);
+    return slot ? slot->exchange(opIdle) : uint8_t{opIdle};
+}
+
+void TPendingSetpoints::Restore(Field field, uint8_t op)
+{
+    if (std::atomic<uint8_t> *slot = Slot(field)) {
+        uint8_t none = opIdle;
+        slot->compare_exchange_strong(none, op);
+    }
+}
+
+bool TPendingSetpoints::Any() const
+{
+    for (const auto &op : ops_) {
+        if (op != opIdle)
+            return true;
+    }
+    return false;
+}
+
+void TPendingSetpoints::ClearAll()
+{
+    for (auto &op : ops_)
+        op = opIdle;
+}
+
 std::string *TControlState::LastSentSlot(uint8_t typedOp)
 {
     switch (typedOp) {
@@ -30,12 +82,13 @@ void TControlState::SetLastSent(uint8_t typedOp, const std::string &text)
 void TControlState::Reset()
 {
     OpCode = 0;
-    ReplyMode = 0;
+    ReplyMode = rmNone;
     ReplyCount = 0;
     OutputOn = false;
     PollEnabled = false;
     AwaitingReply = false;
-    PendingSetpoint = false;
+    PendingSetpoint.ClearAll();
+    StatusAnswerDue = false;
     ModelIndex = 0;
     ProgressMode = 0;
     TrackCommand.clear();

@@ -2,6 +2,9 @@
 // The process-wide control record through which the supply control coordinates, with its codes.
 // Fields read by the poll worker are atomic; the texts it reads sit behind their own mutex.
 
+#include "control/FrontPanel.h"
+
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -32,15 +35,41 @@ enum ReplyModes : uint8_t { rmLink = 0, rmMonitor = 1, rmRecall = 10, rmNone = 2
 
 enum ProgressModes : uint8_t { pmStep = 1, pmCountdown = 2, pmNone = 255 };
 
+// Setpoint changes made while the output is on and not yet sent, one per setpoint field
+// (Edit5..Edit8): the operation that made the change (spinner or typed), or opIdle when none
+// waits. The UI thread sets them; the poll worker's flush takes them.
+class TPendingSetpoints
+{
+public:
+    uint8_t Of(Field field) const;
+    void Set(Field field, uint8_t op);
+    // The change waiting for field, which is no longer pending.
+    uint8_t Take(Field field);
+    // Puts back a change that Take handed out and that could not be sent, unless the user has
+    // made a newer one meanwhile.
+    void Restore(Field field, uint8_t op);
+    void Clear(Field field) { Set(field, opIdle); }
+    bool Any() const;
+    void ClearAll();
+
+private:
+    std::atomic<uint8_t> *Slot(Field field);
+    const std::atomic<uint8_t> *Slot(Field field) const;
+    std::array<std::atomic<uint8_t>, 4> ops_{{{opIdle}, {opIdle}, {opIdle}, {opIdle}}};
+};
+
 struct TControlState
 {
     std::atomic<uint8_t> OpCode{0};
-    std::atomic<uint8_t> ReplyMode{0};
+    // Nothing received is routed before the first link sets a mode.
+    std::atomic<uint8_t> ReplyMode{rmNone};
     std::atomic<uint8_t> ReplyCount{0};   // wraps 255 -> 0
     std::atomic<bool> OutputOn{false};
     std::atomic<bool> PollEnabled{false};
     std::atomic<bool> AwaitingReply{false};
-    std::atomic<bool> PendingSetpoint{false};
+    TPendingSetpoints PendingSetpoint;
+    // A "STATUS?" line went out and no complete reply has arrived since: the next one answers it.
+    std::atomic<bool> StatusAnswerDue{false};
     std::atomic<uint8_t> ModelIndex{0};
     std::atomic<uint8_t> ProgressMode{0};
     std::string TrackCommand;   // UI thread only

@@ -45,26 +45,27 @@ void RunTrackOperation(uint8_t op, const char *command)
     }
 }
 
-void RunSetpointOperation(uint8_t op, const SetpointOperation &setpoint)
+void RunSetpointOperation(uint8_t op, const SetpointRow &row)
 {
-    const std::string text = Panel().FieldText(setpoint.field);
-    if (setpoint.typed) {
-        if (text == ControlState.LastSent(op))
-            return;
-        if (ControlState.OutputOn) {
-            ControlState.PendingSetpoint = true;
-            return;
-        }
-        SendCommand(setpoint.prefix + FormatSetpoint(text));
-        ControlState.SetLastSent(op, text);
+    const std::string text = Panel().FieldText(row.field);
+    const bool typed = op == row.typedOp;
+    if (typed && text == ControlState.LastSent(op)) {
+        // The supply was last sent this very text: nothing waits to go out for this field.
+        ControlState.PendingSetpoint.Clear(row.field);
         return;
     }
     if (ControlState.OutputOn) {
-        ControlState.PendingSetpoint = true;
+        ControlState.PendingSetpoint.Set(row.field, op);
         return;
     }
-    SendCommand(setpoint.prefix + FormatSetpoint(text));
-    ControlState.OpCode = opIdle;
+    const std::string line = SetpointCommand(row, text);
+    if (!line.empty()) {
+        SendCommand(line);
+        // After a spinner line the last typed text no longer says what the supply holds.
+        ControlState.SetLastSent(row.typedOp, typed ? text : std::string());
+    }
+    if (!typed)
+        ControlState.OpCode = opIdle;
 }
 
 void RunSave()
@@ -90,27 +91,11 @@ void RunSave()
 
 } // namespace
 
-const SetpointOperation *SetpointOperationFor(uint8_t opCode)
+std::string SetpointCommand(const SetpointRow &row, const std::string &text)
 {
-    static const SetpointOperation kSpinV1{Field::Edit5, "VSET1:", false};
-    static const SetpointOperation kSpinV2{Field::Edit7, "VSET2:", false};
-    static const SetpointOperation kSpinI1{Field::Edit6, "ISET1:", false};
-    static const SetpointOperation kSpinI2{Field::Edit8, "ISET2:", false};
-    static const SetpointOperation kTypedV1{Field::Edit5, "VSET1:", true};
-    static const SetpointOperation kTypedV2{Field::Edit7, "VSET2:", true};
-    static const SetpointOperation kTypedI1{Field::Edit6, "ISET1:", true};
-    static const SetpointOperation kTypedI2{Field::Edit8, "ISET2:", true};
-    switch (opCode) {
-    case opSpinVSet1: return &kSpinV1;
-    case opSpinVSet2: return &kSpinV2;
-    case opSpinISet1: return &kSpinI1;
-    case opSpinISet2: return &kSpinI2;
-    case opTypedVSet1: return &kTypedV1;
-    case opTypedVSet2: return &kTypedV2;
-    case opTypedISet1: return &kTypedI1;
-    case opTypedISet2: return &kTypedI2;
-    default: return nullptr;
-    }
+    if (!WithinSetpointLimit(row, StrToFloat(text)))
+        return std::string();
+    return row.prefix + FormatSetpoint(text);
 }
 
 void RunOperation()
@@ -118,7 +103,7 @@ void RunOperation()
     const uint8_t op = ControlState.OpCode;
     if (const char *track = TrackCommandFor(op)) {
         RunTrackOperation(op, track);
-    } else if (const SetpointOperation *setpoint = SetpointOperationFor(op)) {
+    } else if (const SetpointRow *setpoint = SetpointRowForOp(op)) {
         RunSetpointOperation(op, *setpoint);
     } else {
         switch (op) {

@@ -15,6 +15,9 @@ public:
     // Readouts Edit1..Edit4 and setpoint fields Edit5..Edit8.
     virtual std::string FieldText(Field field) const = 0;
     virtual void SetFieldText(Field field, const std::string &text) = 0;
+    // The user is typing into the field: it has the focus and holds text the user changed since
+    // the panel last wrote it.
+    virtual bool FieldEdited(Field field) const = 0;
 
     virtual void SetOutputCaption(const std::string &caption) = 0;   // BitBtn4
     virtual bool IsRadioChecked(int radio) const = 0;                // RadioButton1..3

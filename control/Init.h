@@ -22,12 +22,7 @@ FrontPanel &Panel();
 using PortWriter = std::function<bool(const uint8_t *data, size_t length)>;
 void SetPortWriter(PortWriter writer);
 
-// Thread-safe copy of the setpoint field texts for the poll worker, which never touches a
-// widget. The windows report every change of Edit5..Edit8 here; SetField does it too.
-void NoteFieldText(Field field, const std::string &text);
-std::string MirroredFieldText(Field field);
-
-// Sets a field's text on the front panel and keeps the mirror in step.
+// Sets a field's text on the front panel. UI thread.
 void SetField(Field field, const std::string &text);
 
 // ---- Waits and handler entry (Waits.cpp) ------------------------------------------------------
@@ -81,6 +76,15 @@ void MessagesFormClose();
 void PrepareLine(const std::string &text);
 void SendLine();
 void SendCommand(const std::string &text);
+// A query of the poll cycle: sent as SendCommand sends, but it arms the reply guard whatever
+// code a setpoint change left in OpCode, so that a silent supply always ends in the countdown.
+void SendPollQuery(const std::string &text);
+// The reply guard's wait: while a query is unanswered, waits 500 ms, then runs the timeout
+// countdown if still no reply has come. Any thread.
+void AwaitReply();
+// Runs body while no command line is being written, so that body (re-opening the port) cannot
+// split a line between two devices.
+void WithNoLineInFlight(const std::function<void()> &body);
 // The bytes of the line being sent (copy, for tests).
 std::string TxBufferBytes();
 
@@ -95,6 +99,7 @@ void ClearReadouts();
 
 void StartPollCycle();
 void PollCycle();          // the worker body (public for tests that run one cycle inline)
+// Sends every setpoint change waiting for the poll, in the order of kSetpointRows. Worker or UI.
 void FlushPendingSetpoint();
 // Stops the poll worker and joins it (program end, tests). Safe when none runs.
 void StopPollWorker();
@@ -106,6 +111,13 @@ bool PollWorkerAlive();
 
 void SwitchOutputOn();
 void SwitchOutputOff();
+// Before the port is re-opened under a running poll: silences the poll and lets its step end
+// as switching off does, but sends nothing; the readouts are cleared and the controls wait for
+// the next link. Does nothing while the output is off and no worker runs.
+void StopPolling();
+// Longest a poll step can take to finish: its pause, its flush, and a timeout countdown that
+// it may have run into.
+constexpr int kPollStepDeadlineMs = 15000;
 void SetModeControls(int mode);      // mode: opTrackIndep, opTrackParallel, opTrackSeries
 void SelectOutputMode(int mode);     // run when a mode radio became checked
 void BitBtn4Click();

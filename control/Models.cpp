@@ -118,6 +118,9 @@ void SelectModel(int k)
     Panel().SetWindowCaption(kModels[k - 1].caption);
     for (Field field : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8})
         SetField(field, kModels[k - 1].zeroText);
+    // The fields no longer hold the changes that waited for the poll; sending them now would
+    // put the zero texts on the supply.
+    ControlState.PendingSetpoint.ClearAll();
 }
 
 void InitCaptions()

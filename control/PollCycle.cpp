@@ -44,13 +44,20 @@ void RunCycle(uint64_t cycle, Clock::time_point requestTime)
     // The pause before the first query runs from the moment the cycle was asked for.
     if (!WorkerSleepUntil(requestTime + std::chrono::milliseconds(200)))
         return;
+    const auto polling = [cycle] {
+        return ControlState.PollEnabled && CycleCurrent(cycle) && !WorkerStopRequested();
+    };
     for (const char *query : kPollQueries) {
-        if (!ControlState.PollEnabled || !CycleCurrent(cycle) || WorkerStopRequested())
+        if (!polling())
             return;
-        SendCommand(query);
+        SendPollQuery(query);
         WaitRepeated(300, 1);
         FlushPendingSetpoint();
     }
+    // No query follows the last one in this cycle to notice that it went unanswered; a supply
+    // that falls silent there must end in the countdown all the same.
+    if (polling() && ControlState.OpCode != opIdle)
+        AwaitReply();
 }
 
 void WorkerMain()
@@ -113,27 +120,50 @@ void PollCycle()
 
 void FlushPendingSetpoint()
 {
+    for (const SetpointRow &row : kSetpointRows) {
+        if (ControlState.PendingSetpoint.Of(row.field) == opIdle)
+            continue;
+        // The fields belong to the UI thread: the line is made there, and sent from here.
+        std::string line;
+        if (!RunOnUiThread([&] { line = TakePendingSetpointLine(row); }))
+            return;
+        if (!line.empty())
+            SendCommand(line);
+    }
+}
+
+std::string TakePendingSetpointLine(const SetpointRow &row)
+{
+    // A field the user is typing into holds no setpoint yet: its change waits for Enter, or
+    // for the user to leave the field.
+    FrontPanel &panel = Panel();
+    if (panel.FieldEdited(row.field))
+        return std::string();
     // Taken before the text is read: a change the user makes while this line is on its way
-    // sets the flag again and goes out at the next flush instead of being lost.
-    if (!ControlState.PendingSetpoint.exchange(false))
-        return;
-    const uint8_t op = ControlState.OpCode;
-    const SetpointOperation *setpoint = SetpointOperationFor(op);
-    if (!setpoint) {
-        ControlState.PendingSetpoint = true;
-        return;
+    // is pending again and goes out at the next flush instead of being lost.
+    const uint8_t op = ControlState.PendingSetpoint.Take(row.field);
+    if (op == opIdle)
+        return std::string();
+    std::string text = panel.FieldText(row.field);
+    double value = 0;
+    if (!TryStrToFloat(text, value)) {
+        // Typed over without Enter: stays pending until the field holds a number again.
+        ControlState.PendingSetpoint.Restore(row.field, op);
+        return std::string();
     }
-    const std::string text = MirroredFieldText(setpoint->field);
-    // A field holding no number (typed into without Enter) sends nothing either; the change
-    // stays pending and goes out once the field holds a number again.
-    double ignored;
-    if ((setpoint->typed && text == ControlState.LastSent(op)) || !TryStrToFloat(text, ignored)) {
-        ControlState.PendingSetpoint = true;
-        return;
+    bool typed = op == row.typedOp;
+    if (!WithinSetpointLimit(row, value)) {
+        // What Enter does with such a text.
+        text = ZeroText();
+        SetField(row.field, text);
+        typed = true;
     }
-    if (setpoint->typed)
-        ControlState.SetLastSent(op, text);
-    SendCommand(setpoint->prefix + FormatSetpoint(text));
+    if (typed && text == ControlState.LastSent(row.typedOp))
+        return std::string();
+    const std::string line = SetpointCommand(row, text);
+    if (!line.empty())
+        ControlState.SetLastSent(row.typedOp, typed ? text : std::string());
+    return line;
 }
 
 void StopPollWorker()

@@ -2,7 +2,6 @@
 // interpreted by its position under the sequence in progress.
 
 #include "control/Init.h"
-#include "control/SetpointTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +16,9 @@ int gNestedStatusQueries = 0;
 // A copy of the last chunk; large enough for any burst the serial component delivers.
 uint8_t RxBuffer[kRxBufferSize];
 size_t RxLength = 0;
+// The last chunk is the first complete reply since a "STATUS?" went out. Only such a chunk may
+// change the output mode or the output: noise or a shifted reply must not switch the supply.
+bool RxAnswersStatus = false;
 
 void SetIfNumeric(Field field)
 {
@@ -61,8 +63,11 @@ void RouteLink(uint8_t count)
         StepProgress();
         CloseProgress();
         ControlState.AwaitingReply = false;
+        if (!RxAnswersStatus)
+            break;
         DecodeTrackStatus(ModeCode());
-        ApplyOutputStatusLink(RxChar(12));
+        if (RxAnswersStatus)
+            ApplyOutputStatusLink(RxChar(12));
         break;
     default: break;
     }
@@ -77,11 +82,10 @@ void RouteMonitor(uint8_t count)
         if (ControlState.OpCode != opIdle)
             SetIfNumeric(kMonitorFields[count - 1]);
     } else if (count >= 5 && count <= 8) {
-        // A setpoint the user changed and the worker has not sent yet is newer than the
-        // supply's reading: writing the reading back would lose the change.
+        // A setpoint the user changed and the worker has not sent yet, or one the user is
+        // typing, is newer than the supply's reading: writing the reading over it would lose it.
         const Field field = kMonitorFields[count - 1];
-        const SetpointOperation *pending = SetpointOperationFor(ControlState.OpCode);
-        if (ControlState.PendingSetpoint && pending && pending->field == field)
+        if (ControlState.PendingSetpoint.Of(field) != opIdle || Panel().FieldEdited(field))
             return;
         SetIfNumeric(field);
     } else if (count == 9) {
@@ -99,9 +103,15 @@ void RouteRecall(uint8_t count)
         SetIfNumeric(kRecallFields[count - 1]);
         StepProgress();
     } else if (count == 9) {
+        if (!RxAnswersStatus) {
+            StepProgress();
+            return;
+        }
         DecodeTrackStatus(ModeCode());
         StepProgress();
-        ApplyOutputStatusRecall(RxChar(12));
+        // The re-queried status may have been routed meanwhile; its answer is the chunk now.
+        if (RxAnswersStatus)
+            ApplyOutputStatusRecall(RxChar(12));
     } else {
         ControlState.ReplyMode = rmNone;
     }
@@ -130,8 +140,11 @@ void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
         return;
     std::memcpy(RxBuffer, buffer, length);
     RxLength = length;
-    if (RxBuffer[length - 1] == '\r')
+    RxAnswersStatus = false;
+    if (RxBuffer[length - 1] == '\r') {
         ControlState.ReplyCount = static_cast<uint8_t>(ControlState.ReplyCount + 1);
+        RxAnswersStatus = ControlState.StatusAnswerDue.exchange(false);
+    }
     RouteReply();
 }
 

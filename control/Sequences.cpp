@@ -7,10 +7,6 @@ namespace {
 const char *const kRecallQueries[] = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
                                       "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
 
-// Longest a poll step can take to finish: its pause, its flush, and a timeout countdown that it
-// may have run into.
-constexpr int kPollStepDeadlineMs = 15000;
-
 } // namespace
 
 void LinkSupply()
@@ -42,6 +38,8 @@ void ResetLinkState()
     ControlState.ReplyMode = rmLink;
     ControlState.OutputOn = false;
     ControlState.TrackCommand = "TRACK0";
+    // A link reads every setpoint afresh; a change left waiting from before must not follow it.
+    ControlState.PendingSetpoint.ClearAll();
     Panel().SetLinkImage(1);
 }
 

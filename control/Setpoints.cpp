@@ -2,52 +2,20 @@
 // the validation on Enter; and the slot spinner of the Save and Recall dialogs.
 
 #include "control/Init.h"
+#include "control/SetpointTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-struct SetpointField
-{
-    Field field;
-    bool voltage;
-    uint8_t spinOp;
-    uint8_t enterOp;
-};
-
-// Indexed by spinner number 1..4; UpDown<n> steps Edit<n + 4>.
-const SetpointField kSetpointFields[] = {
-    {Field::Edit5, true, opSpinVSet1, opTypedVSet1},
-    {Field::Edit6, false, opSpinISet1, opTypedISet1},
-    {Field::Edit7, true, opSpinVSet2, opTypedVSet2},
-    {Field::Edit8, false, opSpinISet2, opTypedISet2},
-};
-
-const SetpointField *SetpointFieldFor(Field field)
-{
-    for (const SetpointField &entry : kSetpointFields) {
-        if (entry.field == field)
-            return &entry;
-    }
-    return nullptr;
-}
-
-bool WithinTypedLimit(const SetpointField &entry, double v)
-{
-    if (v < 0)
-        return false;
-    if (entry.voltage)
-        return v <= kVoltageLimit;
-    return (ControlState.ModelIndex == 3 && v <= 5.09) || v <= 3.2;
-}
-
-void ValidateOnEnter(const SetpointField &entry)
+void ValidateOnEnter(const SetpointRow &row)
 {
     double v = 0;
-    const bool number = TryStrToFloat(Panel().FieldText(entry.field), v);
-    SetField(entry.field, number && WithinTypedLimit(entry, v) ? FormatForModel(v) : ZeroText());
+    const bool number = TryStrToFloat(Panel().FieldText(row.field), v);
+    SetField(row.field, number && WithinSetpointLimit(row, v) ? FormatForModel(v) : ZeroText());
     Panel().SetStatusText(3, "");
-    ControlState.OpCode = entry.enterOp;
+    ControlState.OpCode = row.typedOp;
     RunOperation();
 }
 
@@ -55,29 +23,32 @@ void ValidateOnEnter(const SetpointField &entry)
 
 void UpDownClick(int index, bool up)
 {
-    if (index < 1 || index > 4)
+    const SetpointRow *row = SetpointRowForSpinner(index);
+    if (!row)
         return;
-    const SetpointField &entry = kSetpointFields[index - 1];
-    double v = StrToFloat(Panel().FieldText(entry.field));
+    double v = StrToFloat(Panel().FieldText(row->field));
+    const double limit = SetpointLimit(*row);
+    if (!WithinSetpointLimit(*row, v)) {
+        // Typed beyond the limits without Enter: the spinner takes the text as Enter would.
+        SetField(row->field, ZeroText());
+        v = 0;
+    }
     if (!up) {
         if (CanStepDown(v))
-            SetField(entry.field, StepDown(v));
-    } else if (entry.voltage) {
-        if (v < kVoltageLimit)
-            SetField(entry.field, StepUp(v));
-    } else if (ControlState.ModelIndex == 3 && v <= 5.09) {
-        SetField(entry.field, StepUp(v));
-    } else if (v < 3.2) {
-        SetField(entry.field, StepUp(v));
+            SetField(row->field, StepDown(v));
+    } else if (v < limit) {
+        // One step, but never past the limit.
+        StepUp(v);
+        SetField(row->field, FormatForModel(std::min(v, limit)));
     }
-    ControlState.OpCode = entry.spinOp;
+    ControlState.OpCode = row->spinOp;
     RunOperation();
 }
 
 bool EditKeyPress(Field field, char32_t key)
 {
-    const SetpointField *entry = SetpointFieldFor(field);
-    if (!entry)
+    const SetpointRow *row = SetpointRowFor(field);
+    if (!row)
         return true;
     const bool accepted = key == 8 || key == 13 || key == '.' || (key >= '0' && key <= '9');
     if (accepted || field != Field::Edit8)
@@ -85,7 +56,7 @@ bool EditKeyPress(Field field, char32_t key)
     if (!accepted)
         return false;
     if (key == 13)
-        ValidateOnEnter(*entry);
+        ValidateOnEnter(*row);
     return true;
 }
 
@@ -98,5 +69,7 @@ std::string StepSlotText(const std::string &text, bool up)
         v += 1;
     else
         return text;
+    // A text beyond the slots (typed, or too large to count in) steps to the nearest slot.
+    v = std::clamp(v, 1.0, 4.0);
     return std::to_string(static_cast<long long>(std::llround(v)));
 }

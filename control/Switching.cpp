@@ -27,6 +27,22 @@ void SwitchOutputOff()
     ClearReadouts();
 }
 
+void StopPolling()
+{
+    if (!ControlState.OutputOn && !PollWorkerAlive())
+        return;
+    ControlState.PollEnabled = false;
+    WaitPollWorkerIdle(kPollStepDeadlineMs);
+    ControlState.ReplyMode = rmNone;
+    ControlState.OutputOn = false;
+    ControlState.OpCode = opIdle;
+    ControlState.ReplyCount = 255;
+    ControlState.PendingSetpoint.ClearAll();
+    ClearReadouts();
+    // Until the next link the panel knows nothing of the supply behind the port.
+    Panel().SetPanel1Enabled(false);
+}
+
 void SetModeControls(int mode)
 {
     // Per mode: channel 1 voltage, channel 1 current, channel 2 voltage, channel 2 current.

@@ -51,6 +51,47 @@ void RunTimeoutCountdown()
     });
 }
 
+enum class GuardRule { ByOperation, Query };
+
+// Whether a line sent now arms the reply guard: one sent while a link or poll operation owns
+// OpCode, and every query of the poll cycle whatever OpCode a setpoint change left there.
+bool ArmsGuard(GuardRule rule)
+{
+    const uint8_t op = ControlState.OpCode;
+    if (rule == GuardRule::Query)
+        return op != opIdle;
+    return op == opLinkQuery || op == opStartPoll;
+}
+
+bool IsStatusQuery(const std::string &line) { return line.rfind("STATUS?\r\n", 0) == 0; }
+
+void SendPrepared(GuardRule rule)
+{
+    if (ControlState.OpCode == opIdle)
+        return;
+    // A handler run inside the guard wait may frame a line of its own; this call still sends
+    // the line it was asked to send.
+    const std::string line = TxBuffer;
+    AwaitReply();
+    bool ok = true;
+    if (!ControlState.AwaitingReply) {
+        // Armed before the first byte: the reply can be routed before this thread runs again.
+        ControlState.AwaitingReply = ArmsGuard(rule);
+        const bool status = IsStatusQuery(line);
+        if (status)
+            ControlState.StatusAnswerDue = true;
+        ok = WriteLine(line);
+        if (!ok && status)
+            ControlState.StatusAnswerDue = false;
+    }
+    if (!ArmsGuard(rule))
+        ControlState.AwaitingReply = false;
+    else if (!ok)
+        ControlState.AwaitingReply = true;   // a refused line still owes its reply
+    if (!ok)
+        RunOnUiThread([] { Panel().ShowErrorBox("发送失败 !"); });
+}
+
 } // namespace
 
 void PrepareLine(const std::string &text)
@@ -62,29 +103,31 @@ void PrepareLine(const std::string &text)
 
 std::string TxBufferBytes() { return TxBuffer; }
 
-void SendLine()
+void AwaitReply()
 {
-    if (ControlState.OpCode == opIdle)
-        return;
-    // A handler run inside the guard wait may frame a line of its own; this call still sends
-    // the line it was asked to send.
-    const std::string line = TxBuffer;
-    if (ControlState.AwaitingReply) {
-        WaitTicks(500);
-        if (ControlState.AwaitingReply)
-            RunTimeoutCountdown();
-    }
-    bool ok = true;
     if (!ControlState.AwaitingReply)
-        ok = WriteLine(line);
-    const uint8_t op = ControlState.OpCode;
-    ControlState.AwaitingReply = (op == opLinkQuery || op == opStartPoll);
-    if (!ok)
-        RunOnUiThread([] { Panel().ShowErrorBox("发送失败 !"); });
+        return;
+    WaitTicks(500);
+    if (ControlState.AwaitingReply)
+        RunTimeoutCountdown();
 }
+
+void SendLine() { SendPrepared(GuardRule::ByOperation); }
 
 void SendCommand(const std::string &text)
 {
     PrepareLine(text);
     SendLine();
+}
+
+void SendPollQuery(const std::string &text)
+{
+    PrepareLine(text);
+    SendPrepared(GuardRule::Query);
+}
+
+void WithNoLineInFlight(const std::function<void()> &body)
+{
+    std::lock_guard<std::mutex> lock(gLineMutex);
+    body();
 }

@@ -1,9 +1,7 @@
-// The links from unit Init to the windows, the serial port and the worker-readable copy of the
-// setpoint texts.
+// The links from unit Init to the windows and the serial port.
 
 #include "control/Init.h"
 
-#include <array>
 #include <mutex>
 #include <stdexcept>
 
@@ -13,9 +11,6 @@ FrontPanel *gPanel = nullptr;
 
 std::mutex gWriterMutex;
 PortWriter gWriter;
-
-std::mutex gMirrorMutex;
-std::array<std::string, 9> gMirror;   // indexed by Field
 
 } // namespace
 
@@ -41,20 +36,7 @@ bool WritePortByte(uint8_t byte)
     return gWriter && gWriter(&byte, 1);
 }
 
-void NoteFieldText(Field field, const std::string &text)
-{
-    std::lock_guard<std::mutex> lock(gMirrorMutex);
-    gMirror[static_cast<size_t>(field)] = text;
-}
-
-std::string MirroredFieldText(Field field)
-{
-    std::lock_guard<std::mutex> lock(gMirrorMutex);
-    return gMirror[static_cast<size_t>(field)];
-}
-
 void SetField(Field field, const std::string &text)
 {
     Panel().SetFieldText(field, text);
-    NoteFieldText(field, text);
 }

@@ -137,6 +137,7 @@ void SerialCore::Close()
 {
     if (!started_)
         return;
+    Drain();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -153,6 +154,24 @@ void SerialCore::Close()
     started_ = false;
     stopping_ = false;
     lost_ = false;
+}
+
+void SerialCore::Drain()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DrainMs);
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        accepting_ = false;
+        chunkWritten_.wait_until(lock, deadline,
+                                 [this] { return lost_ || (queue_.empty() && !writing_); });
+        if (lost_ || !queue_.empty() || writing_)
+            return;
+    }
+    // Then the driver's own buffer, where the device reports one.
+    int queued = 0;
+    while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool SerialCore::Write(const uint8_t *data, size_t n)
@@ -253,8 +272,15 @@ void SerialCore::WriterLoop()
                 return;
             chunk = std::move(queue_.front());
             queue_.pop_front();
+            writing_ = true;
         }
-        if (!WriteAll(chunk))
+        const bool written = WriteAll(chunk);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            writing_ = false;
+        }
+        chunkWritten_.notify_all();
+        if (!written)
             return;
     }
 }
@@ -297,6 +323,7 @@ void SerialCore::MarkLost()
         queue_.clear();
     }
     queueChanged_.notify_all();
+    chunkWritten_.notify_all();
     Wake();
 }
 

@@ -34,6 +34,8 @@ public:
 
     static constexpr size_t MaxBurst = 2048;
     static constexpr int SilenceMs = 100;
+    // How long Close lets bytes already accepted go out before it discards the rest.
+    static constexpr int DrainMs = 250;
 
     SerialCore(BurstHandler onBurst, LostHandler onLost);
     ~SerialCore();
@@ -43,7 +45,9 @@ public:
 
     // Closes any open device first; on failure nothing stays open and no descriptor is kept.
     OpenResult Open(const std::string &devicePath);
-    // Does nothing when closed; otherwise discards unsent and unread bytes and joins both threads.
+    // Does nothing when closed. Otherwise refuses further writes, lets the bytes already
+    // accepted reach the line for at most DrainMs, discards what is still unsent or unread and
+    // joins both threads.
     void Close();
     // Copies the bytes and queues them behind earlier writes; false when not open or lost.
     bool Write(const uint8_t *data, size_t n);
@@ -54,6 +58,7 @@ private:
     void ReaderLoop();
     void WriterLoop();
     bool WriteAll(const std::vector<uint8_t> &chunk);
+    void Drain();
     void MarkLost();
     void Wake();
     void Release();
@@ -70,8 +75,10 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable queueChanged_;
+    std::condition_variable chunkWritten_;
     std::deque<std::vector<uint8_t>> queue_; // guarded by mutex_
     bool accepting_ = false;                 // guarded by mutex_
+    bool writing_ = false;                   // guarded by mutex_: the writer holds a chunk
     std::atomic<bool> stopping_{false};
     std::atomic<bool> lost_{false};
 };

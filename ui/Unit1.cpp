@@ -330,10 +330,6 @@ void TForm1::WireHandlers()
             RunHandler([&] { keep = EditKeyPress(field, key); });
             return keep;
         });
-        connect(edit, &QLineEdit::textChanged, this, [field](const QString &text) {
-            RunHandler([&] { NoteFieldText(field, text.toStdString()); });
-        });
-        NoteFieldText(field, edit->text().toStdString());
     }
 
     connect(&comm1, &TComm::OnReceiveData, this, [](const QByteArray &bytes) {
@@ -476,6 +472,13 @@ void TForm1::SetFieldText(Field field, const std::string &text)
 {
     if (QLineEdit *edit = Edit[static_cast<size_t>(field)])
         edit->setText(Text(text));
+}
+
+bool TForm1::FieldEdited(Field field) const
+{
+    // setText() clears the modified flag, so only the user's own typing sets it.
+    const QLineEdit *edit = Edit[static_cast<size_t>(field)];
+    return edit && edit->isModified() && focusWidget() == edit;
 }
 
 void TForm1::SetOutputCaption(const std::string &caption)

@@ -46,6 +46,7 @@ public:
     // FrontPanel.
     std::string FieldText(Field field) const override;
     void SetFieldText(Field field, const std::string &text) override;
+    bool FieldEdited(Field field) const override;
     void SetOutputCaption(const std::string &caption) override;
     bool IsRadioChecked(int radio) const override;
     void CheckRadio(int radio) override;

@@ -90,14 +90,20 @@ void TForm3::FormShow()
 void TForm3::Button1Click()
 {
     RunHandler([this] {
+        // A poll running on the port being replaced would carry on into the next device.
+        StopPolling();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        comm1.StopComm();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        comm1.CommName = cbo1->currentText();
         QString reason;
+        bool opened = false;
+        WithNoLineInFlight([&] {
+            comm1.StopComm();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            comm1.CommName = cbo1->currentText();
+            opened = comm1.StartComm(&reason);
+        });
         // A port that does not open fails the handler: its reason goes to the default error
         // box and the rest of the handler does not run.
-        if (!comm1.StartComm(&reason))
+        if (!opened)
             throw std::runtime_error(reason.toStdString());
         FrontPanel &panel = Panel();
         panel.SetLinkButtonEnabled(true);

@@ -7,8 +7,6 @@ void ControlFixture::SetUp()
 {
     ControlState.Reset();
     uiThread = std::this_thread::get_id();
-    for (int f = static_cast<int>(Field::Edit1); f <= static_cast<int>(Field::Edit8); ++f)
-        NoteFieldText(static_cast<Field>(f), panel.FieldText(static_cast<Field>(f)));
     SetFrontPanel(&panel);
     SetPortWriter([this](const uint8_t *data, size_t length) {
         long budget = byteBudget.load();

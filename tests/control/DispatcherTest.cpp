@@ -45,8 +45,12 @@ const DispatchRow kDispatchRows[] = {
      {"ISET1:0.001"}, false, opIdle, "", ""},
     {"spinISet2OffSendsAndIdles", opSpinISet2, false, Field::Edit8, "3.20", "",
      {"ISET2:3.2"}, false, opIdle, "", ""},
-    {"spinNeitherComparesNorUpdatesLastSent", opSpinVSet1, false, Field::Edit5, "12.000",
-     "12.000", {"VSET1:12."}, false, opIdle, "12.000", ""},
+    {"spinLineForgetsTheLastTypedText", opSpinVSet1, false, Field::Edit5, "12.000", "12.000",
+     {"VSET1:12."}, false, opIdle, "", ""},
+    {"spinBeyondTheLimitIsNeverSent", opSpinVSet1, false, Field::Edit5, "32.001", "", {}, false,
+     opIdle, "", ""},
+    {"typedBeyondTheLimitIsNeverSent", opTypedISet1, false, Field::Edit6, "3.3", "1.000", {},
+     false, opTypedISet1, "1.000", ""},
     {"spinISet1OnDefersAndKeepsCode", opSpinISet1, true, Field::Edit6, "1.500", "", {}, true,
      opSpinISet1, "", ""},
     {"spinVSet2OnDefersAndKeepsCode", opSpinVSet2, true, Field::Edit7, "7.000", "", {}, true,
@@ -61,8 +65,8 @@ const DispatchRow kDispatchRows[] = {
      opTypedVSet2, "30.00", ""},
     {"typedISet1Off", opTypedISet1, false, Field::Edit6, "0.000", "", {"ISET1:0."}, false,
      opTypedISet1, "0.000", ""},
-    {"typedISet2Off", opTypedISet2, false, Field::Edit8, "4.50", "", {"ISET2:4.5"}, false,
-     opTypedISet2, "4.50", ""},
+    {"typedISet2Off", opTypedISet2, false, Field::Edit8, "2.50", "", {"ISET2:2.5"}, false,
+     opTypedISet2, "2.50", ""},
     {"typedOnDefersWithoutRemembering", opTypedISet2, true, Field::Edit8, "2.000", "1.000", {},
      true, opTypedISet2, "1.000", ""},
     {"typedOnSameTextIsNotPending", opTypedISet1, true, Field::Edit6, "1.000", "1.000", {},
@@ -96,7 +100,7 @@ TEST_P(Dispatch, SendsDefersAndRemembersByCode)
     ControlState.SetLastSent(TypedCodeFor(row.op), row.lastSent);
     RunHandler(RunOperation);
     EXPECT_EQ(Lines(), row.lines);
-    EXPECT_EQ(ControlState.PendingSetpoint, row.pending);
+    EXPECT_EQ(ControlState.PendingSetpoint.Any(), row.pending);
     EXPECT_EQ(ControlState.OpCode, row.opAfter);
     EXPECT_EQ(ControlState.LastSent(TypedCodeFor(row.op)), row.lastSentAfter);
     EXPECT_EQ(ControlState.TrackCommand, row.trackAfter);
@@ -198,7 +202,6 @@ TEST_P(Save, ClosesTheDialogSendsAndIdles)
     const std::string readout = row.outputOn ? "" : "1.234";
     for (Field f : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4}) {
         EXPECT_EQ(panel.FieldText(f), readout);
-        EXPECT_EQ(MirroredFieldText(f), readout);
     }
     // A save leaves the routing as it was.
     EXPECT_EQ(ControlState.ReplyMode, rmMonitor);
@@ -266,7 +269,6 @@ TEST_F(Dispatcher, ClearReadoutsEmptiesTheFourReadoutsOnly)
     for (int f = 1; f <= 8; ++f) {
         const std::string expected = f <= 4 ? "" : "2.000";
         EXPECT_EQ(panel.FieldText(static_cast<Field>(f)), expected) << f;
-        EXPECT_EQ(MirroredFieldText(static_cast<Field>(f)), expected) << f;
     }
 }
 

@@ -4,12 +4,16 @@
 #include "tests/control/ControlFixture.h"
 #include "tests/support/LineLists.h"
 
+#include "control/SetpointTable.h"
+
 
 namespace {
 
 const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
                                                "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
 
+
+uint8_t TypedCodeFor(Field field) { return SetpointRowFor(field)->typedOp; }
 
 void Deliver(const std::string &chunk)
 {
@@ -97,33 +101,70 @@ TEST_F(PollCycle, SpinnerChangeGoesOutFromTheWorkerRightAfterTheCurrentQuery)
         if (line == "VOUT2?" && !clicked) {
             clicked = true;
             RunHandler([] { UpDownClick(2, true); });
-            EXPECT_TRUE(ControlState.PendingSetpoint);
-        }
-        // From here on the supply is silent: the queries no longer arm the guard.
-        if (line.rfind("ISET1:", 0) == 0) {
-            for (const std::string &query : kPollQueries)
-                supply.SetReplies(query, {});
+            EXPECT_EQ(ControlState.PendingSetpoint.Of(Field::Edit6), opSpinISet1);
         }
     });
     SwitchOnAndPoll();
-    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 11 && !PollWorkerAlive(); }));
-    EXPECT_EQ(Lines(),
+    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 11; }));
+    EXPECT_EQ(Head(Lines(), 11),
               (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?", "ISET1:1.001",
                                         "IOUT2?", "VSET1?", "VSET2?", "ISET1?", "ISET2?",
                                         "STATUS?"}));
     const auto stamps = Stamps();
-    ASSERT_EQ(stamps.size(), 11u);
     EXPECT_EQ(stamps[4].thread, stamps[3].thread);
     EXPECT_NE(stamps[4].thread, uiThread);
     EXPECT_GE(GapMs(3, 4), 300);
-    EXPECT_FALSE(ControlState.PendingSetpoint);
+    EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_EQ(ControlState.OpCode, opSpinISet1);
-    EXPECT_EQ(panel.FieldText(Field::Edit6), "1.001");
     EXPECT_FALSE(panel.messagesVisible);
     EXPECT_FALSE(panel.queryingVisible);
 }
 
-TEST_F(PollCycle, TypedSetpointEqualToLastSentIsNeverFlushed)
+TEST_F(PollCycle, TwoSetpointsChangedWithinOneStepBothGoOutAndKeepTheirValues)
+{
+    Type(Field::Edit5, "5.000");
+    Type(Field::Edit7, "6.000");
+    // The supply takes what it is sent, so the readback must agree with the fields.
+    supply.OnLine([&](const std::string &line) {
+        if (line == "VOUT2?") {
+            RunHandler([] { UpDownClick(1, true); });
+            RunHandler([] { UpDownClick(3, false); });
+        } else if (line == "VSET1:5.001") {
+            supply.SetReplies("VSET1?", {"5.001"});
+        } else if (line == "VSET2:5.999") {
+            supply.SetReplies("VSET2?", {"5.999"});
+        }
+    });
+    SwitchOnAndPoll();
+    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 13; }));
+    // Both lines follow the query during whose pause both changes were made, in the flush order.
+    EXPECT_EQ(Head(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
+                                                           "VSET1:5.001", "VSET2:5.999"}));
+    EXPECT_FALSE(ControlState.PendingSetpoint.Any());
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "5.001");
+    EXPECT_EQ(panel.FieldText(Field::Edit7), "5.999");
+}
+
+TEST_F(PollCycle, ReadbackLeavesAFieldWithAChangeStillPendingAlone)
+{
+    // The user steps channel 2 while the flush of channel 1 is under way; only the field whose
+    // change went out takes the supply's reading.
+    Type(Field::Edit5, "2.000");
+    supply.SetReplies("VSET1?", {"1.000"});
+    supply.SetReplies("VSET2?", {"9.000"});
+    ControlState.PendingSetpoint.Set(Field::Edit7, opSpinVSet2);
+    panel.edited[static_cast<size_t>(Field::Edit7)] = true;   // and is still typing there
+    SwitchOnAndPoll();
+    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 8; }));
+    ASSERT_TRUE(WaitFor([this] { return panel.FieldText(Field::Edit5) == "1.000"; }));
+    Serve(300);
+    EXPECT_EQ(panel.FieldText(Field::Edit7), "0.000");
+    EXPECT_EQ(ControlState.PendingSetpoint.Of(Field::Edit7), opSpinVSet2);
+    for (const std::string &line : Lines())
+        EXPECT_NE(line.rfind("VSET2:", 0), 0u) << line;
+}
+
+TEST_F(PollCycle, TypedSetpointBackToTheLastSentTextLeavesNothingPending)
 {
     // Sent once with the output off, so the last-sent text is 5.000.
     Type(Field::Edit5, "5");
@@ -135,19 +176,21 @@ TEST_F(PollCycle, TypedSetpointEqualToLastSentIsNeverFlushed)
         if (line != "VOUT1?" || typed)
             return;
         typed = true;
-        // With the output on: 6 and Enter defers; back to 5 and Enter leaves it deferred.
+        // With the output on: 6 and Enter defers; back to 5 and Enter: nothing left to send.
         Type(Field::Edit5, "6");
         RunHandler([] { EditKeyPress(Field::Edit5, 13); });
         Type(Field::Edit5, "5");
         RunHandler([] { EditKeyPress(Field::Edit5, 13); });
+        supply.SetReplies("VSET1?", {"5.001"});   // the supply's own reading, shown again
     });
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 12; }));
     EXPECT_EQ(Head(Lines(), 12),
               Joined(Joined({"VSET1:5.", "OUT1"}, kPollQueries), {"VOUT1?"}));
-    EXPECT_TRUE(ControlState.PendingSetpoint);
+    EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_EQ(ControlState.OpCode, opTypedVSet1);
     EXPECT_EQ(ControlState.LastSent(opTypedVSet1), "5.000");
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "5.001");
 }
 
 TEST_F(PollCycle, FieldHoldingNoNumberStaysPendingUntilItHoldsOne)
@@ -165,86 +208,127 @@ TEST_F(PollCycle, FieldHoldingNoNumberStaysPendingUntilItHoldsOne)
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 6; }));
     EXPECT_EQ(Head(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
                                                             "VSET1:7.5", "IOUT2?"}));
-    EXPECT_FALSE(ControlState.PendingSetpoint);
+    EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_TRUE(panel.exceptionBoxes.empty());
     EXPECT_TRUE(panel.errorBoxes.empty());
 }
 
-TEST_F(PollCycle, UnansweredStatusEndsTheChainWithTheGuardArmedAndNoCountdown)
+// About twelve seconds each: the countdown runs from the worker.
+TEST_F(PollCycle, UnansweredStatusRunsTheWorkerIntoTheCountdown)
 {
     supply.SetReplies("STATUS?", {});
     SwitchOnAndPoll();
-    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 10 && !PollWorkerAlive(); }));
+    ASSERT_TRUE(WaitFor([this] { return panel.messagesVisible; }, 20000));
+    ASSERT_TRUE(WaitFor([] { return !PollWorkerAlive(); }, 10000));
     EXPECT_EQ(Lines(), Joined({"OUT1"}, kPollQueries));
-    // Nothing follows the last query on the worker: the next line from the UI meets the guard.
-    EXPECT_TRUE(ControlState.AwaitingReply);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
     EXPECT_FALSE(panel.queryingVisible);
-    EXPECT_FALSE(panel.messagesVisible);
-    EXPECT_EQ(ControlState.OpCode, opStartPoll);
+}
+
+TEST_F(PollCycle, SilenceAfterASetpointChangeStillEndsInTheCountdown)
+{
+    Type(Field::Edit6, "1.000");
+    supply.OnLine([&](const std::string &line) {
+        if (line == "VOUT1?") {
+            RunHandler([] { UpDownClick(2, true); });
+        } else if (line == "ISET1:1.001") {
+            for (const std::string &query : kPollQueries)
+                supply.SetReplies(query, {});
+        }
+    });
+    SwitchOnAndPoll();
+    ASSERT_TRUE(WaitFor([this] { return panel.messagesVisible; }, 20000));
+    ASSERT_TRUE(WaitFor([] { return !PollWorkerAlive(); }, 10000));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"OUT1", "VOUT1?", "ISET1:1.001", "IOUT1?"}));
+    EXPECT_EQ(ControlState.OpCode, opIdle);
 }
 
 struct FlushRow
 {
     const char *name;
-    bool pending;
-    uint8_t op;
     Field field;
-    const char *mirrorText;
-    const char *widgetText;
+    uint8_t pending;   // opIdle: nothing pending
+    const char *text;
     const char *lastSent;
+    bool edited;
     std::vector<std::string> lines;
-    bool pendingAfter;
+    uint8_t pendingAfter;
     const char *lastSentAfter;
+    const char *textAfter;
 };
 
 const FlushRow kFlushRows[] = {
-    {"nothingPendingSendsNothing", false, opSpinISet1, Field::Edit6, "1.500", "1.500", "", {},
-     false, ""},
-    {"spinnerISet1SendsAndClears", true, opSpinISet1, Field::Edit6, "1.500", "1.500", "",
-     {"ISET1:1.5"}, false, ""},
-    {"spinnerVSet2SendsAndClears", true, opSpinVSet2, Field::Edit7, "30.00", "30.00", "",
-     {"VSET2:30."}, false, ""},
-    {"spinnerISet2SendsAndClears", true, opSpinISet2, Field::Edit8, "0.001", "0.001", "",
-     {"ISET2:0.001"}, false, ""},
-    {"spinnerVSet1SendsAndClears", true, opSpinVSet1, Field::Edit5, "0.000", "0.000", "",
-     {"VSET1:0."}, false, ""},
-    {"typedDifferentSendsAndRemembers", true, opTypedVSet1, Field::Edit5, "12.000", "12.000",
-     "", {"VSET1:12."}, false, "12.000"},
-    {"typedISet2SendsAndRemembers", true, opTypedISet2, Field::Edit8, "4.50", "4.50", "1.00",
-     {"ISET2:4.5"}, false, "4.50"},
-    {"typedEqualStaysPending", true, opTypedVSet2, Field::Edit7, "5.000", "5.000", "5.000", {},
-     true, "5.000"},
-    {"nonNumberStaysPending", true, opTypedISet2, Field::Edit8, "abc", "abc", "", {}, true, ""},
-    {"emptyFieldStaysPending", true, opSpinVSet1, Field::Edit5, "", "", "", {}, true, ""},
-    {"readsTheMirrorNotTheWidget", true, opSpinISet1, Field::Edit6, "2.000", "9.000", "",
-     {"ISET1:2."}, false, ""},
-    {"otherCodeSendsNothing", true, opStartPoll, Field::Edit5, "1.000", "1.000", "", {}, true,
+    {"nothingPendingSendsNothing", Field::Edit6, opIdle, "1.500", "", false, {}, opIdle, "",
+     "1.500"},
+    {"spinnerISet1Sends", Field::Edit6, opSpinISet1, "1.500", "", false, {"ISET1:1.5"}, opIdle,
+     "", "1.500"},
+    {"spinnerVSet2Sends", Field::Edit7, opSpinVSet2, "30.00", "", false, {"VSET2:30."}, opIdle,
+     "", "30.00"},
+    {"spinnerISet2Sends", Field::Edit8, opSpinISet2, "0.001", "", false, {"ISET2:0.001"},
+     opIdle, "", "0.001"},
+    {"spinnerLineForgetsTheLastTypedText", Field::Edit5, opSpinVSet1, "0.000", "1.000", false,
+     {"VSET1:0."}, opIdle, "", "0.000"},
+    {"typedDifferentSendsAndRemembers", Field::Edit5, opTypedVSet1, "12.000", "", false,
+     {"VSET1:12."}, opIdle, "12.000", "12.000"},
+    {"typedISet2SendsAndRemembers", Field::Edit8, opTypedISet2, "2.50", "1.00", false,
+     {"ISET2:2.5"}, opIdle, "2.50", "2.50"},
+    {"typedEqualToLastSentHasNothingToSend", Field::Edit7, opTypedVSet2, "5.000", "5.000",
+     false, {}, opIdle, "5.000", "5.000"},
+    {"nonNumberStaysPending", Field::Edit8, opTypedISet2, "abc", "", false, {}, opTypedISet2,
+     "", "abc"},
+    {"emptyFieldStaysPending", Field::Edit5, opSpinVSet1, "", "", false, {}, opSpinVSet1, "",
      ""},
-    {"modeCodeSendsNothing", true, opTrackSeries, Field::Edit5, "1.000", "1.000", "", {}, true,
-     ""},
+    {"fieldBeingTypedIntoWaits", Field::Edit6, opSpinISet1, "2.5", "", true, {}, opSpinISet1,
+     "", "2.5"},
+    {"voltageBeyondTheLimitGoesOutAsTheZeroText", Field::Edit5, opSpinVSet1, "99", "", false,
+     {"VSET1:0."}, opIdle, "0.000", "0.000"},
+    {"currentBeyondTheLimitGoesOutAsTheZeroText", Field::Edit6, opTypedISet1, "3.201", "", false,
+     {"ISET1:0."}, opIdle, "0.000", "0.000"},
+    {"zeroTextAlreadySentGoesOutOnce", Field::Edit7, opSpinVSet2, "50", "0.000", false, {},
+     opIdle, "0.000", "0.000"},
 };
 
 class Flush : public ControlFixture, public ::testing::WithParamInterface<FlushRow>
 {
 };
 
-TEST_P(Flush, SendsOnlyTheSetpointNamedByTheCode)
+TEST_P(Flush, SendsThePendingChangeOfTheField)
 {
     const FlushRow &row = GetParam();
-    ControlState.OpCode = row.op;
-    ControlState.PendingSetpoint = row.pending;
-    panel.fields[static_cast<size_t>(row.field)] = row.widgetText;
-    NoteFieldText(row.field, row.mirrorText);
-    ControlState.SetLastSent(row.op, row.lastSent);
+    ControlState.ModelIndex = 1;
+    ControlState.OpCode = opStartPoll;
+    Type(row.field, row.text);
+    panel.edited[static_cast<size_t>(row.field)] = row.edited;
+    ControlState.PendingSetpoint.Set(row.field, row.pending);
+    const uint8_t typedOp = TypedCodeFor(row.field);
+    ControlState.SetLastSent(typedOp, row.lastSent);
     FlushPendingSetpoint();
     EXPECT_EQ(Lines(), row.lines);
-    EXPECT_EQ(ControlState.PendingSetpoint, row.pendingAfter);
-    EXPECT_EQ(ControlState.LastSent(row.op), row.lastSentAfter);
-    EXPECT_EQ(ControlState.OpCode, row.op);
+    EXPECT_EQ(ControlState.PendingSetpoint.Of(row.field), row.pendingAfter);
+    EXPECT_EQ(ControlState.LastSent(typedOp), row.lastSentAfter);
+    EXPECT_EQ(panel.FieldText(row.field), row.textAfter);
+    EXPECT_EQ(ControlState.OpCode, opStartPoll);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Flush, ::testing::ValuesIn(kFlushRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PollCycle, FlushSendsEveryPendingSetpointInItsFixedOrder)
+{
+    Type(Field::Edit5, "1.000");
+    Type(Field::Edit6, "2.000");
+    Type(Field::Edit7, "3.000");
+    Type(Field::Edit8, "0.400");
+    ControlState.OpCode = opSpinISet2;
+    ControlState.PendingSetpoint.Set(Field::Edit8, opSpinISet2);
+    ControlState.PendingSetpoint.Set(Field::Edit6, opTypedISet1);
+    ControlState.PendingSetpoint.Set(Field::Edit7, opSpinVSet2);
+    ControlState.PendingSetpoint.Set(Field::Edit5, opSpinVSet1);
+    FlushPendingSetpoint();
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"VSET1:1.", "VSET2:3.", "ISET1:2.", "ISET2:0.4"}));
+    EXPECT_FALSE(ControlState.PendingSetpoint.Any());
+}
 
 TEST_F(PollCycle, ChangeMadeWhileTheFlushWaitsOnTheGuardIsNotLost)
 {
@@ -252,7 +336,7 @@ TEST_F(PollCycle, ChangeMadeWhileTheFlushWaitsOnTheGuardIsNotLost)
     ControlState.ReplyMode = rmNone;
     Type(Field::Edit6, "1.001");
     ControlState.OpCode = opSpinISet1;
-    ControlState.PendingSetpoint = true;
+    ControlState.PendingSetpoint.Set(Field::Edit6, opSpinISet1);
     // The last poll query's reply is late, so the flushed line waits on the guard; meanwhile
     // the user steps the same setpoint once more. (Run here on the UI thread: the waits serve
     // the click and the reply the same way while a worker would wait.)

@@ -150,8 +150,6 @@ TEST_P(Route, ActsByModeAndCount)
     Deliver(row.chunk);
     EXPECT_EQ(ControlState.ReplyCount, row.countAfter);
     ExpectFields(row.field, row.fieldText);
-    if (row.field)
-        EXPECT_EQ(MirroredFieldText(static_cast<Field>(row.field)), row.fieldText);
     EXPECT_EQ(panel.ProgressPosition(), row.progressAfter);
     EXPECT_EQ(ControlState.ReplyMode, row.modeAfter);
     EXPECT_EQ(ControlState.ReplyText, row.replyText);
@@ -174,45 +172,80 @@ TEST_F(Router, NinthMonitorReplyRestartsTheCountAndThePoll)
     ExpectFields(0, "");
 }
 
-TEST_F(Router, MonitorReadingDoesNotOverwriteASetpointStillToBeSent)
+TEST_F(Router, MonitorReadingDoesNotOverwriteASetpointStillToBeSentOrBeingTyped)
 {
-    // Rows: the pending setpoint's own field keeps the user's text; another field is updated.
+    // Rows: the field with a change pending, or being typed into, keeps the user's text; any
+    // other field takes the reading.
     struct Row
     {
-        uint8_t op;
-        bool pending;
+        Field pending;   // Field::Edit1: none
+        Field edited;    // Field::Edit1: none
         uint8_t countBefore;
         int field;
         const char *expected;
     };
     const Row rows[] = {
-        {opSpinVSet1, true, 4, 5, kOld},       // VSET1 reply, VSET1 change pending
-        {opTypedISet2, true, 7, 8, kOld},      // ISET2 reply, ISET2 change pending
-        {opSpinVSet1, true, 5, 7, "9.999"},    // VSET2 reply, VSET1 change pending
-        {opSpinVSet1, false, 4, 5, "9.999"},   // already flushed
+        {Field::Edit5, Field::Edit1, 4, 5, kOld},       // VSET1 reply, VSET1 change pending
+        {Field::Edit8, Field::Edit1, 7, 8, kOld},       // ISET2 reply, ISET2 change pending
+        {Field::Edit5, Field::Edit1, 5, 7, "9.999"},    // VSET2 reply, VSET1 change pending
+        {Field::Edit5, Field::Edit7, 5, 7, kOld},       // VSET2 reply, VSET2 being typed
+        {Field::Edit1, Field::Edit6, 6, 6, kOld},       // ISET1 reply, ISET1 being typed
+        {Field::Edit1, Field::Edit6, 7, 8, "9.999"},    // ISET2 reply, ISET1 being typed
+        {Field::Edit1, Field::Edit1, 4, 5, "9.999"},    // nothing pending or typed
     };
     for (const Row &row : rows) {
         for (int f = 1; f <= 8; ++f)
             Type(static_cast<Field>(f), kOld);
+        ControlState.PendingSetpoint.ClearAll();
+        ControlState.PendingSetpoint.Set(row.pending, opSpinVSet1);
+        panel.edited[static_cast<size_t>(row.edited)] = true;
         ControlState.ReplyMode = rmMonitor;
         ControlState.ReplyCount = row.countBefore;
-        ControlState.OpCode = row.op;
-        ControlState.PendingSetpoint = row.pending;
+        ControlState.OpCode = opStartPoll;
         Deliver(C("9.999"));
         EXPECT_EQ(panel.FieldText(static_cast<Field>(row.field)), row.expected)
-            << "op " << int(row.op) << " count " << int(row.countBefore);
+            << "count " << int(row.countBefore) << " field " << row.field;
     }
 }
 
-TEST_F(Router, BytesBeforeTheFirstLinkAreRoutedInLinkMode)
+TEST_F(Router, NothingIsRoutedBeforeTheFirstLink)
 {
-    // The control state as at start: zero-filled.
-    Deliver(C("NOISE"));
-    EXPECT_EQ(ControlState.ReplyCount, 1);
+    // The control state as at start, before any link: nine chunks of noise, then a status
+    // reporting the output on, must neither fill a field nor switch anything.
+    ControlState.Reset();
+    supply.Start();
+    for (int i = 0; i < 9; ++i)
+        Deliver(C("NOISE"));
+    Deliver(S("01", '1'));
+    Serve(100);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_FALSE(ControlState.OutputOn);
+    EXPECT_FALSE(PollWorkerAlive());
+    EXPECT_EQ(panel.outputCaption, "OFF");
     ExpectFields(0, "");
-    Deliver(C("3.3"));
-    EXPECT_EQ(ControlState.ReplyCount, 2);
-    ExpectFields(5, "3.3");
+}
+
+TEST_F(Router, StatusThatAnswersNoStatusQuerySwitchesNothing)
+{
+    // Rows: the link's and the recall's status position, reached by a chunk that came before
+    // any "STATUS?" went out (a shifted reply, or noise).
+    struct Row
+    {
+        uint8_t mode;
+        uint8_t countBefore;
+    };
+    for (const Row row : {Row{rmLink, 9}, Row{rmRecall, 8}}) {
+        ControlState.ReplyMode = row.mode;
+        ControlState.ReplyCount = row.countBefore;
+        ControlState.OutputOn = false;
+        ControlState.StatusAnswerDue = false;
+        panel.checkedRadio = 1;
+        Deliver(S("10", '1'));
+        EXPECT_TRUE(Lines().empty()) << int(row.mode);
+        EXPECT_FALSE(ControlState.OutputOn) << int(row.mode);
+        EXPECT_EQ(panel.checkedRadio, 1) << int(row.mode);
+        EXPECT_TRUE(panel.exceptionBoxes.empty()) << int(row.mode);
+    }
 }
 
 struct StatusRow
@@ -274,6 +307,7 @@ TEST_P(StatusDecoding, RecallStatusSelectsTheModeOrAsksAgain)
     ControlState.ReplyMode = rmRecall;
     ControlState.ReplyCount = 8;
     ControlState.OpCode = opRecall;
+    ControlState.StatusAnswerDue = true;   // the chunk answers the STATUS? sent
     Deliver(row.chunk);
     EXPECT_EQ(panel.checkedRadio, row.radioAfter);
     EXPECT_EQ(Lines(), row.lines);
@@ -330,6 +364,7 @@ TEST_P(RecallOutputState, SwitchesOnlyWhenItDiffers)
     ControlState.ReplyMode = rmRecall;
     ControlState.ReplyCount = 8;
     ControlState.OpCode = opRecall;
+    ControlState.StatusAnswerDue = true;   // the chunk answers the STATUS? sent
     Deliver(row.chunk);
     const bool pollStarted = PollWorkerAlive();
     ControlState.PollEnabled = false;
@@ -373,6 +408,7 @@ TEST_P(LinkStatus, ClosesTheProgressThenAdoptsTheOutputState)
     ControlState.ReplyCount = 9;
     ControlState.OpCode = opLinkQuery;
     ControlState.AwaitingReply = true;
+    ControlState.StatusAnswerDue = true;   // the chunk answers the STATUS? sent
     Deliver(row.chunk);
     const bool pollStarted = PollWorkerAlive();
     ControlState.PollEnabled = false;
@@ -399,6 +435,7 @@ TEST_F(Router, BadLinkModeCodeIsNotAskedAgainBecauseTheLinkIsIdle)
     ControlState.ReplyMode = rmLink;
     ControlState.ReplyCount = 9;
     ControlState.OpCode = opLinkQuery;
+    ControlState.StatusAnswerDue = true;
     Deliver(S("?1", '0'));
     EXPECT_EQ(panel.StatusText(2), kTrackError);
     // No repeated STATUS?: closing the progress idled the control state. Then output off.
@@ -414,6 +451,7 @@ TEST_F(Router, RecallReQueryDecodesNestedAndTheOuterCallReadsTheNewerChunk)
     ControlState.ReplyCount = 8;
     ControlState.OpCode = opRecall;
     // The first reply's output state says on; the re-queried one says off.
+    ControlState.StatusAnswerDue = true;
     Deliver(S("x?", '1'));
     EXPECT_EQ(Lines(), (std::vector<std::string>{"STATUS?", "TRACK2"}));
     EXPECT_EQ(panel.checkedRadio, 2);
@@ -434,6 +472,7 @@ TEST_F(Router, GuardIsClearedEvenWhenRoutingFails)
     ControlState.ReplyCount = 8;
     ControlState.OpCode = opRecall;
     ControlState.AwaitingReply = true;
+    ControlState.StatusAnswerDue = true;
     Deliver(S("01", 'x'));
     EXPECT_EQ(panel.exceptionBoxes.size(), 1u);
     EXPECT_FALSE(ControlState.AwaitingReply);

@@ -31,7 +31,6 @@ protected:
         EXPECT_EQ(ControlState.ModelIndex, 1);
         for (Field f : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8}) {
             EXPECT_EQ(panel.FieldText(f), "0.000");
-            EXPECT_EQ(MirroredFieldText(f), "0.000");
         }
     }
 };

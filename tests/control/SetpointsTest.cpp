@@ -25,7 +25,10 @@ struct SpinRow
 const SpinRow kSpinRows[] = {
     {"m1VoltageUpToTheLimit", 1, 1, "31.999", true, "32.000", "VSET1:32."},
     {"m1VoltageAtTheLimitStaysAndIsSentAgain", 1, 1, "32.000", true, "32.000", "VSET1:32."},
-    {"m1VoltageAboveTheLimitStillStepsDown", 1, 1, "32.5", false, "32.499", "VSET1:32.499"},
+    {"m1VoltageTypedAboveTheLimitDownBecomesZero", 1, 1, "32.5", false, "0.000", "VSET1:0."},
+    {"m1VoltageTypedAboveTheLimitUpStepsFromZero", 1, 1, "99", true, "0.001", "VSET1:0.001"},
+    {"m1VoltageUpNeverPassesTheLimit", 1, 3, "31.9995", true, "32.000", "VSET2:32."},
+    {"m1CurrentTypedAboveTheLimitStepsFromZero", 1, 2, "50", true, "0.001", "ISET1:0.001"},
     {"m1Channel2VoltageUpFromZero", 1, 3, "0.000", true, "0.001", "VSET2:0.001"},
     {"m1OneStepDownToZero", 1, 1, "0.001", false, "0.000", "VSET1:0."},
     {"m2CurrentDownToZero", 2, 2, "0.01", false, "0.00", "ISET1:0."},
@@ -34,8 +37,8 @@ const SpinRow kSpinRows[] = {
     {"m1CurrentAtTheLimitStays", 1, 2, "3.200", true, "3.200", "ISET1:3.2"},
     {"m2Channel2CurrentAtTheLimitStays", 2, 4, "3.20", true, "3.20", "ISET2:3.2"},
     {"m3CurrentUpOneStepOnly", 3, 4, "1.00", true, "1.01", "ISET2:1.01"},
-    {"m3CurrentUpFromItsLimitReaches510", 3, 4, "5.09", true, "5.10", "ISET2:5.1"},
-    {"m3CurrentAbove509Stays", 3, 4, "5.10", true, "5.10", "ISET2:5.1"},
+    {"m3CurrentUpFromItsLimitStaysThere", 3, 4, "5.09", true, "5.09", "ISET2:5.09"},
+    {"m3CurrentAboveItsLimitBecomesZero", 3, 4, "5.10", false, "0.00", "ISET2:0."},
     {"m3CurrentAboveTheNarrowLimit", 3, 2, "3.20", true, "3.21", "ISET1:3.21"},
     {"blanksAroundTheFieldText", 1, 1, " 5 ", true, "5.001", "VSET1:5.001"},
     {"textOfAnotherModelIsReformatted", 2, 1, "1.234", true, "1.24", "VSET1:1.24"},
@@ -53,7 +56,6 @@ TEST_P(Spinner, StepsWithinThePathsLimitAndSends)
     Type(field, row.start);
     RunHandler([&] { UpDownClick(row.spinner, row.up); });
     EXPECT_EQ(panel.FieldText(field), row.after);
-    EXPECT_EQ(MirroredFieldText(field), row.after);
     EXPECT_EQ(Lines(), std::vector<std::string>{row.line});
     EXPECT_EQ(ControlState.OpCode, opIdle);
 }
@@ -68,9 +70,8 @@ TEST_F(Setpoints, SpinnerWithTheOutputOnStepsAndDefers)
     Type(Field::Edit8, "0.500");
     RunHandler([] { UpDownClick(4, false); });
     EXPECT_EQ(panel.FieldText(Field::Edit8), "0.499");
-    EXPECT_EQ(MirroredFieldText(Field::Edit8), "0.499");
     EXPECT_TRUE(Lines().empty());
-    EXPECT_TRUE(ControlState.PendingSetpoint);
+    EXPECT_TRUE(ControlState.PendingSetpoint.Any());
     EXPECT_EQ(ControlState.OpCode, opSpinISet2);
 }
 
@@ -85,7 +86,7 @@ TEST_F(Setpoints, SpinnerOnANonNumberFailsWithoutSteppingOrSending)
     EXPECT_EQ(panel.FieldText(Field::Edit6), "1.2.");
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(ControlState.OpCode, opIdle);
-    EXPECT_FALSE(ControlState.PendingSetpoint);
+    EXPECT_FALSE(ControlState.PendingSetpoint.Any());
 }
 
 struct EnterRow
@@ -138,7 +139,6 @@ TEST_P(EnterKey, ValidatesNormalisesAndSendsWhenChanged)
     RunHandler([&] { accepted = EditKeyPress(row.field, 13); });
     EXPECT_TRUE(accepted);
     EXPECT_EQ(panel.FieldText(row.field), row.after);
-    EXPECT_EQ(MirroredFieldText(row.field), row.after);
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(panel.StatusText(3), "");
     EXPECT_EQ(ControlState.OpCode, code);
@@ -157,7 +157,7 @@ TEST_F(Setpoints, EnterWithTheOutputOnNormalisesAndDefers)
     RunHandler([] { EditKeyPress(Field::Edit7, 13); });
     EXPECT_EQ(panel.FieldText(Field::Edit7), "7.500");
     EXPECT_TRUE(Lines().empty());
-    EXPECT_TRUE(ControlState.PendingSetpoint);
+    EXPECT_TRUE(ControlState.PendingSetpoint.Any());
     EXPECT_EQ(ControlState.OpCode, opTypedVSet2);
     EXPECT_EQ(ControlState.LastSent(opTypedVSet2), "");
 }
@@ -235,7 +235,10 @@ const SlotRow kSlotRows[] = {
     {"downFromThreeGivesTwo", "3", false, "2"},
     {"downFromTwoGivesOne", "2", false, "1"},
     {"upFromZeroGivesOne", "0", true, "1"},
-    {"downFromNineGivesEight", "9", false, "8"},
+    {"downFromNineGivesTheLastSlot", "9", false, "4"},
+    {"downFromAHugeExponentGivesTheLastSlot", "1e30", false, "4"},
+    {"downFromTwentyDigitsGivesTheLastSlot", "99999999999999999999", false, "4"},
+    {"upFromBelowTheSlotsGivesTheFirst", "-3", true, "1"},
     {"upFromNineStaysNine", "9", true, "9"},
     {"blanksAroundAreANumber", " 2 ", true, "3"},
     {"decimalTextIsWrittenWhole", "2.0", true, "3"},

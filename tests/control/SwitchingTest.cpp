@@ -26,7 +26,6 @@ protected:
     {
         for (Field f : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4}) {
             EXPECT_EQ(panel.FieldText(f), "");
-            EXPECT_EQ(MirroredFieldText(f), "");
         }
     }
 };

@@ -1,98 +1,16 @@
 // Drives the real windows with mouse and keys as a user would, against psusim reached as COM1:
 // configure the port, link, switch on, watch, set, change mode, save, recall, exit.
 
-#include "control/Init.h"
-#include "sim/Simulator.h"
-#include "tests/ui/BoxAnswerer.h"
-#include "ui/ProjectWindows.h"
-#include "ui/UpDown.h"
+#include "tests/e2e/SessionFixture.h"
 
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QToolButton>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
 
-template <class T> T &Named(const QObject &root, const char *name)
-{
-    T *child = root.findChild<T *>(QString::fromLatin1(name));
-    if (!child)
-        throw std::runtime_error(std::string("no child named ") + name);
-    return *child;
-}
-
-bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > deadlineMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-class UserSession : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-        psusim::SimulatorOptions options;
-        options.linkPath = (config.path() + "/psupanel/ports/COM1").toStdString();
-        sim = std::make_unique<psusim::Simulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim->Start(&error)) << error;
-        psusim::SupplyState state;
-        state.channels[0] = {12000, 1000};
-        state.channels[1] = {5000, 2000};
-        sim->SetState(state);
-        ControlState.Reset();
-        windows = std::make_unique<TProjectWindows>();
-        windows->Form1.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows->Form1));
-    }
-
-    void TearDown() override
-    {
-        windows.reset();
-        sim->Stop();
-    }
-
-    size_t Count(const std::string &line) const
-    {
-        const auto lines = sim->ReceivedLines();
-        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
-    }
-    bool WaitForLine(const std::string &line) { return WaitUntil([&] { return Count(line) > 0; }); }
-    std::string Text(const char *name) { return Named<QLineEdit>(windows->Form1, name).text().toStdString(); }
-    void Click(QWidget &widget) { QTest::mouseClick(&widget, Qt::LeftButton); }
-    void Click(const char *name) { Click(Named<QWidget>(windows->Form1, name)); }
-
-    // Opens a slot dialog with its button, types the slot and presses OK.
-    void ChooseSlot(const char *opener, QWidget &dialog, const QString &slot)
-    {
-        Click(opener);
-        ASSERT_TRUE(WaitUntil([&] { return dialog.isVisible(); }));
-        auto &field = Named<QLineEdit>(dialog, "Edit1");
-        field.selectAll();
-        QTest::keyClicks(&field, slot);
-        Click(Named<QPushButton>(dialog, "Button1"));
-    }
-
-    QTemporaryDir config;
-    std::unique_ptr<psusim::Simulator> sim;
-    std::unique_ptr<TProjectWindows> windows;
-};
+using UserSession = SessionFixture;
 
 TEST_F(UserSession, ConfigureLinkMonitorSetSaveRecallExit)
 {

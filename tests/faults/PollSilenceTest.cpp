@@ -1,6 +1,6 @@
-// A supply that stops answering while the output is on: with the reply guard armed the poll
-// worker runs into the countdown; once a setpoint change has disarmed it the chain just stops;
-// an unanswered status query leaves the guard armed for the next line from the UI thread.
+// A supply that stops answering while the output is on: every poll query arms the reply guard,
+// so the poll worker runs into the countdown wherever the silence starts, the last query of a
+// cycle and a cycle after a setpoint change included.
 
 #include "tests/faults/FaultFixture.h"
 
@@ -40,29 +40,20 @@ TEST_F(PollSilence, GuardArmedUnansweredQueryRunsTheWorkerIntoTheCountdown)
     EXPECT_TRUE(panel.errorBoxes.empty());
 }
 
-TEST_F(PollSilence, UnansweredStatusStopsTheChainAndTheNextUiLineRunsIntoTheCountdown)
+TEST_F(PollSilence, UnansweredStatusRunsTheWorkerIntoTheCountdown)
 {
     rig->sim.SilentAfter(8);
     SwitchOnAndPoll();
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= kPollQueries.size(); }));
-    ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }, 10000));
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.messagesVisible; }, 25000));
 
-    // The chain stopped by itself, guard still armed, without a countdown.
-    EXPECT_EQ(PollLines(), kPollQueries);
-    EXPECT_TRUE(ControlState.AwaitingReply);
-    EXPECT_EQ(ControlState.ReplyCount, 8);
-    EXPECT_EQ(panel.messagesShown, 0);
-    SupplyRig::Serve(1000);
-    EXPECT_EQ(PollLines(), kPollQueries);
-
-    // The user switches the output off: its line waits 500 ms, then the countdown runs.
-    SupplyRig::Handle([] { BitBtn4Click(); });
+    // No query follows the status in its cycle; the worker still notices the silence.
     EXPECT_TRUE(panel.RanCountdown());
     EXPECT_EQ(panel.messagesShown, 1);
-    EXPECT_EQ(PollLines(), kPollQueries) << "OUT0 ran into the countdown unsent";
-    EXPECT_TRUE(rig->sim.State().outputOn);
-    EXPECT_EQ(panel.outputCaption, "OFF");
-    EXPECT_FALSE(ControlState.OutputOn);
+    EXPECT_EQ(PollLines(), kPollQueries);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }, 10000));
+    SupplyRig::Serve(1000);
+    EXPECT_EQ(PollLines(), kPollQueries);
     EXPECT_TRUE(panel.errorBoxes.empty());
 }
 
@@ -82,12 +73,13 @@ void PrintTo(const DisarmCase &row, std::ostream *os)
     *os << row.name;
 }
 
-class PollSilenceDisarmed : public PollSilence, public ::testing::WithParamInterface<DisarmCase>
+class PollSilenceAfterChange : public PollSilence,
+                               public ::testing::WithParamInterface<DisarmCase>
 {
 };
 
 // Each change lands on the supply's own value, so the supply's answers stay the same.
-TEST_P(PollSilenceDisarmed, ChainStopsShortOfNineWithoutCountdownAndNoWorkerStays)
+TEST_P(PollSilenceAfterChange, SilenceStillEndsInTheCountdownAndMessages)
 {
     const DisarmCase &row = GetParam();
     // The first two queries are answered; the change is made while the first one is pending.
@@ -102,33 +94,19 @@ TEST_P(PollSilenceDisarmed, ChainStopsShortOfNineWithoutCountdownAndNoWorkerStay
     EXPECT_EQ(ControlState.OpCode, row.opCode);
     ASSERT_TRUE(rig->WaitForLine(row.flushed));
 
-    // Without the guard the worker sends the rest of its cycle unanswered, then ends.
+    // The third query goes unanswered; the fourth meets the guard and the countdown runs.
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.messagesVisible; }, 25000));
+    EXPECT_TRUE(panel.RanCountdown());
+    EXPECT_EQ(panel.messagesShown, 1);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
     ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }, 10000));
-    auto expected = kPollQueries;
-    expected.insert(expected.begin() + 1, row.flushed);
-    EXPECT_EQ(PollLines(), expected);
-    EXPECT_EQ(panel.messagesShown, 0);
-    EXPECT_FALSE(panel.RanCountdown());
-    EXPECT_FALSE(ControlState.AwaitingReply);
-    EXPECT_EQ(ControlState.OpCode, row.opCode);
-    EXPECT_EQ(ControlState.ReplyCount, 2);
+    EXPECT_EQ(PollLines(), (std::vector<std::string>{"VOUT1?", row.flushed, "IOUT1?", "VOUT2?"}));
     EXPECT_EQ(rig->sim.SentReplies().size(), 2u);
-    EXPECT_TRUE(FieldGot(Field::Edit2, {"0.700"}));
-
-    std::vector<std::string> readouts;
-    for (Field f : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4})
-        readouts.push_back(panel.FieldText(f));
-    SupplyRig::Serve(1000);
-    EXPECT_EQ(PollLines(), expected) << "no new cycle";
-    EXPECT_FALSE(PollWorkerAlive());
-    for (Field f : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4})
-        EXPECT_EQ(panel.FieldText(f), readouts[static_cast<size_t>(f) - 1]);
-    EXPECT_EQ(panel.outputCaption, "ON");
     EXPECT_TRUE(panel.errorBoxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SetpointChanges, PollSilenceDisarmed,
+    SetpointChanges, PollSilenceAfterChange,
     ::testing::Values(DisarmCase{"SpinVSet1", opSpinVSet1, Field::Edit5, "6.999", 1, "VSET1:7."},
                       DisarmCase{"SpinVSet2", opSpinVSet2, Field::Edit7, "8.999", 3, "VSET2:9."},
                       DisarmCase{"SpinISet1", opSpinISet1, Field::Edit6, "1.999", 2, "ISET1:2."},

@@ -128,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             kZeroSetpoints},
         // Reply 3 is the copy: VSET2 gets VSET1's value, ISET1 VSET2's, ISET2 ISET1's, and the
-        // status row falls on IOUT2's 7-byte reply, which has no offset 12: the conversion
-        // fails, the link is abandoned before its model reset, nothing is switched.
-        ShiftCase{"DuplicatedVSet1ReplyFillsVSet2AndPutsTheStatusOnIOut2",
+        // status row falls on IOUT2's reply, which came before any "STATUS?" went out: it is
+        // not decoded and switches nothing. Closing the progress there idles the control state,
+        // so the status query is never sent; the link runs on to its model reset.
+        ShiftCase{"DuplicatedVSet1ReplyFillsVSet2AndSwitchesNothing",
                   Fault::Duplicate,
                   2,
                   {{Field::Edit5, {"12.345"}},
@@ -139,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {Field::Edit8, {"1.500"}}},
                   {{Field::Edit7, "6.000"}, {Field::Edit8, "0.250"}},
                   Head(kLinkQueries, 9),
-                  kNoValue,
-                  kTrackError,
-                  {"12.345", "6.000", "12.345", "1.500"}},
+                  "",
+                  "",
+                  kZeroSetpoints},
         // "6.0" comes first, under VSET1's count ("6" into Edit5); "00" then counts as VSET2.
         ShiftCase{"SplitVSet2ReplyWritesItsHalvesIntoVSet1AndVSet2",
                   Fault::Split,
@@ -211,35 +212,24 @@ TEST_F(MonitorShift, DroppedFirstReplyOfALaterCycleSendsTheNextQueryIntoTheCount
     EXPECT_TRUE(FieldsOnlyGotNumbers());
 }
 
-TEST_F(MonitorShift, DroppedReplyAfterASetpointChangeShiftsTheRestAndStopsTheChain)
+TEST_F(MonitorShift, DroppedReplyAfterASetpointChangeStillRunsIntoTheCountdown)
 {
     rig->sim.DropReply(3);
     SwitchOnAndPoll();
     ASSERT_TRUE(rig->WaitForLine("VOUT1?"));
-    // The spinner lands on the supply's own 2.000 A and disarms the guard.
+    // The spinner lands on the supply's own 2.000 A; the poll queries still arm the guard.
     SetField(Field::Edit6, "1.999");
     SupplyRig::Handle([] { UpDownClick(2, true); });
-    ASSERT_TRUE(rig->WaitForLine("STATUS?"));
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.messagesVisible; }, 25000));
     ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }, 10000));
-    SupplyRig::Serve(1000);
 
-    auto expected = kPollQueries;
-    expected.insert(expected.begin() + 1, "ISET1:2.");
-    EXPECT_EQ(PollLines(), expected) << "no new cycle";
-    // VOUT2's reply is missing: IOUT2's lands in Edit3, VSET1's in Edit4, VSET2's in Edit5,
-    // ISET1's in Edit7, ISET2's in Edit6, and the status in Edit8's row, where it is no number.
+    // VOUT2's reply is missing: IOUT2 is never sent, and no later reply lands in a wrong row.
+    EXPECT_EQ(PollLines(), (std::vector<std::string>{"VOUT1?", "ISET1:2.", "IOUT1?", "VOUT2?"}));
+    EXPECT_TRUE(panel.RanCountdown());
+    EXPECT_EQ(panel.messagesShown, 1);
     EXPECT_TRUE(FieldGot(Field::Edit1, {"7.000"}));
     EXPECT_TRUE(FieldGot(Field::Edit2, {"0.700"}));
-    EXPECT_TRUE(FieldGot(Field::Edit3, {"0.300"}));
-    EXPECT_TRUE(FieldGot(Field::Edit4, {"7.000"}));
-    EXPECT_TRUE(FieldGot(Field::Edit5, {"9.000"}));
-    EXPECT_TRUE(FieldGot(Field::Edit7, {"2.000"}));
-    EXPECT_TRUE(FieldGot(Field::Edit6, {"2.000", "0.300"}));
-    EXPECT_TRUE(panel.WritesTo(Field::Edit8).empty());
-    EXPECT_TRUE(FieldNeverGot(Field::Edit3, "3.000"));
-    EXPECT_EQ(ControlState.ReplyCount, 8);
-    EXPECT_FALSE(panel.RanCountdown());
-    EXPECT_EQ(panel.messagesShown, 0);
+    EXPECT_TRUE(panel.WritesTo(Field::Edit3).empty());
     EXPECT_TRUE(FieldsOnlyGotNumbers());
 }
 
@@ -334,10 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "",
                   {"2.000", "0.400", "0.200", "0.000"}},
-        // The status row falls on IOUT2's reply: mode code "0" CR is no number, so the status
-        // is queried again; its answer, counted as reply 9 once more, decodes well and the
-        // outer decode reads the output state from it. The recall's own status query follows.
-        ShiftCase{"DuplicatedVSet1ReplyPutsTheStatusDecodeOnIOut2",
+        // The status row falls on IOUT2's reply, which came before the recall's "STATUS?" went
+        // out: it is not decoded, and the status reply itself ends the recall routing.
+        ShiftCase{"DuplicatedVSet1ReplyLeavesTheStatusUndecoded",
                   Fault::Duplicate,
                   1,
                   {{Field::Edit5, {"2.000"}},
@@ -346,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Field::Edit8, {"0.200"}},
                    {Field::Edit1, {"0.400"}}},
                   {{Field::Edit7, "4.000"}},
-                  Joined(Head(kRecallLines, 10), {"STATUS?", "STATUS?"}),
+                  kRecallLines,
                   "",
                   "",
                   {"2.000", "4.000", "2.000", "0.200"}},

@@ -13,6 +13,7 @@ FuzzInput::FuzzInput(const uint8_t *data, size_t size)
     outputOn = setup[2] & 0x01;
     awaitingReply = setup[2] & 0x02;
     refuseWrites = setup[2] & 0x04;
+    statusAnswerDue = setup[2] & 0x08;
     checkedRadio = (setup[2] >> 4) & 0x03;
     opCode = setup[3] % 18 == 17 ? 255 : setup[3] % 18;
     modelIndex = setup[4] % 5;

@@ -5,7 +5,7 @@
 //   0  ReplyMode: bit 2 clear picks 0, 1, 10 or 255 by bits 0-1; bit 2 set takes the byte as is
 //   1  ReplyCount, as is
 //   2  bit 0 OutputOn, bit 1 AwaitingReply, bit 2 the port refuses writes,
-//      bits 4-5 the checked mode radio (0 none, 1..3)
+//      bit 3 StatusAnswerDue (a "STATUS?" went out), bits 4-5 the checked mode radio (0 none, 1..3)
 //   3  OpCode: byte % 18, where 17 stands for 255 (idle)
 //   4  ModelIndex: byte % 5 (0 and 4 are outside the model range)
 //   5  ProgressMode: 0, 1, 2 or 255 by bits 0-1
@@ -40,6 +40,7 @@ public:
     bool outputOn = false;
     bool awaitingReply = false;
     bool refuseWrites = false;
+    bool statusAnswerDue = false;
     int checkedRadio = 0;
     uint8_t opCode = 0;
     uint8_t modelIndex = 0;

@@ -78,16 +78,13 @@ void Trace(const FakePanel &panel, const WireCapture &wire)
     std::abort();
 }
 
-// The router writes a field only with a numeric reply text, and clears only the readouts; the
-// copy the poll worker reads always matches the field.
+// The router writes a field only with a numeric reply text, and clears only the readouts.
 void CheckFields(const FakePanel &panel)
 {
     for (Field field : kFields) {
         const std::string &text = panel.fields[static_cast<size_t>(field)];
         if (!text.empty() && !IsNumber(text))
             Fail("field holds a text that is no number", text);
-        if (text != MirroredFieldText(field))
-            Fail("field and its worker copy differ", text);
     }
 }
 
@@ -224,6 +221,7 @@ void ApplySetup(const FuzzInput &input, FakePanel &panel, WireCapture &wire)
     ControlState.OutputOn = input.outputOn;
     ControlState.PollEnabled = input.outputOn;
     ControlState.AwaitingReply = input.awaitingReply;
+    ControlState.StatusAnswerDue = input.statusAnswerDue;
     ControlState.OpCode = input.opCode;
     ControlState.ModelIndex = input.modelIndex;
     ControlState.ProgressMode = input.progressMode;
@@ -232,8 +230,6 @@ void ApplySetup(const FuzzInput &input, FakePanel &panel, WireCapture &wire)
     panel.outputCaption = input.outputOn ? "ON" : "OFF";
     panel.queryingVisible = input.progressMode == pmStep;
     SetFrontPanel(&panel);
-    for (Field field : kFields)
-        NoteFieldText(field, panel.FieldText(field));
     wire.refuse = input.refuseWrites;
     {
         std::lock_guard<std::mutex> lock(gLineMutex);

@@ -8,7 +8,7 @@ import os
 import sys
 
 LINK, MONITOR, RECALL, NONE = 0, 1, 2, 3          # mode selectors, bits 0-1 of setup byte 0
-OUTPUT_ON, AWAITING, REFUSE = 0x01, 0x02, 0x04    # setup byte 2
+OUTPUT_ON, AWAITING, REFUSE, STATUS_DUE = 0x01, 0x02, 0x04, 0x08    # setup byte 2
 IDLE = 17                                          # setup byte 3 for OpCode 255
 OP_LINK, OP_POLL, OP_RECALL = 0, 1, 10
 STEP, COUNTDOWN, NO_PROGRESS = 1, 2, 3             # setup byte 5
@@ -16,7 +16,9 @@ T = b"\n\r"                                        # the reply terminator bytes
 
 
 def setup(mode, count=0, flags=0, radio=1, op=0, model=1, progress=NO_PROGRESS):
-    return bytes([mode, count, flags | (radio << 4), op, model, progress])
+    # Every seed starts as if a "STATUS?" had gone out, so that a status in its stream is
+    # decoded; the fuzzer takes the flag away as it mutates.
+    return bytes([mode, count, flags | STATUS_DUE | (radio << 4), op, model, progress])
 
 
 def chunk(data, nested=False, turns=0):

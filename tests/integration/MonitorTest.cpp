@@ -78,9 +78,9 @@ TEST_F(Monitor, SpinnerStepDuringPollingGoesOutFromTheWorkerAfterTheCurrentPause
     SetField(Field::Edit6, "1.000");
     SupplyRig::Handle([] { UpDownClick(2, true); });
     EXPECT_EQ(rig.panel.FieldText(Field::Edit6), "1.001");
-    EXPECT_TRUE(ControlState.PendingSetpoint);
+    EXPECT_TRUE(ControlState.PendingSetpoint.Any());
     ASSERT_TRUE(rig.WaitForLine("ISET1:1.001"));
-    EXPECT_FALSE(ControlState.PendingSetpoint);
+    EXPECT_FALSE(ControlState.PendingSetpoint.Any());
 
     // It follows a poll query directly, and the chain goes on with the next query.
     const auto lines = PollLines();

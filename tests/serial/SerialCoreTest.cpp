@@ -333,7 +333,19 @@ TEST_F(SerialCoreTest, CloseReleasesTheDeviceForTheNextOpen)
     EXPECT_EQ(Received(), "again");
 }
 
-TEST_F(SerialCoreTest, CloseDiscardsUnsentBytesWithoutWaitingForTheLine)
+TEST_F(SerialCoreTest, CloseLetsBytesAlreadyAcceptedReachTheLine)
+{
+    Open();
+    // Written one byte per request, as command lines are, and closed at once.
+    const std::string line = "VSET1:12.\r\n";
+    for (char c : line)
+        ASSERT_TRUE(Write(core, std::string(1, c)));
+    core.Close();
+    EXPECT_EQ(pty.DrainMaster(), line);
+    EXPECT_FALSE(Write(core, "after close"));
+}
+
+TEST_F(SerialCoreTest, CloseGivesUpOnBytesTheLineCannotTake)
 {
     Open();
     const std::string data = Pattern(1024 * 1024);

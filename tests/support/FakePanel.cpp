@@ -15,6 +15,7 @@ std::string FakePanel::FieldText(Field field) const { return fields[static_cast<
 void FakePanel::SetFieldText(Field field, const std::string &text)
 {
     fields[static_cast<size_t>(field)] = text;
+    edited[static_cast<size_t>(field)] = false;
 }
 
 void FakePanel::SetProgressPosition(int position) { progress = std::clamp(position, 0, 100); }

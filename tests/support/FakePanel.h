@@ -14,6 +14,7 @@ public:
 
     std::string FieldText(Field field) const override;
     void SetFieldText(Field field, const std::string &text) override;
+    bool FieldEdited(Field field) const override { return edited[static_cast<size_t>(field)]; }
     void SetOutputCaption(const std::string &caption) override { outputCaption = caption; }
     bool IsRadioChecked(int radio) const override { return checkedRadio == radio; }
     void CheckRadio(int radio) override { checkedRadio = radio; }
@@ -46,6 +47,7 @@ public:
     void SetAboutTitle(const std::string &text) override { aboutTitle = text; }
 
     std::array<std::string, 9> fields;          // indexed by Field
+    std::array<bool, 9> edited{};               // indexed by Field; cleared when the panel writes
     std::string outputCaption = "OFF";
     int checkedRadio = 1;
     std::array<bool, 5> setpointEnabled{{true, true, true, true, true}};

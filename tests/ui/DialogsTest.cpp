@@ -109,6 +109,8 @@ const SlotSpinnerCase kSlotSpinner[] = {
     {"DownAfterUpIsReported", "3", "ud", "3", 0},
     {"TwoUpsStopAtFour", "3", "uu", "4", 2},
     {"DownFromFourGivesThree", "4", "ud", "3", 0},
+    {"DownFromAHugeExponentGivesFour", "1e30", "ud", "4", 0},
+    {"DownFromTwentyDigitsGivesFour", "99999999999999999999", "ud", "4", 0},
 };
 
 class SlotSpinnerTest : public ::testing::TestWithParam<const char *>

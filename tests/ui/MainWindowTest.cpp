@@ -282,7 +282,6 @@ TEST_F(MainWindowStartTest, ModelItemsMarkOnlyTheChosenModel)
     EXPECT_EQ(Form1().windowTitle(), "100mV,10mA,0~30Vx2,0~5Ax2");
     for (const char *name : {"Edit5", "Edit6", "Edit7", "Edit8"}) {
         EXPECT_EQ(Main<QLineEdit>(name).text(), "0.00") << name;
-        EXPECT_EQ(MirroredFieldText(static_cast<Field>(name[4] - '0')), "0.00") << name;
     }
     EXPECT_EQ(wire.Bytes(), "");
 }

@@ -68,7 +68,6 @@ TEST_P(TypedEntryTest, FieldStatusAndWireShowTheEntry)
     EXPECT_EQ(edit.text().toStdString(), row.shown);
     EXPECT_EQ(Status(3), row.status3);
     EXPECT_EQ(wire.Lines(), row.lines);
-    EXPECT_EQ(MirroredFieldText(static_cast<Field>(row.field[4] - '0')), row.shown);
 }
 
 const TypedEntryCase kTypedEntries[] = {
@@ -108,6 +107,25 @@ TEST_F(SetpointKeyboardTest, CtrlVPastesIntoAPlainFieldButNotIntoASetpoint)
         QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
         EXPECT_EQ(edit.text(), "") << name;
     }
+}
+
+// The poll's readback leaves a field alone only while the user is typing into it.
+TEST_F(SetpointKeyboardTest, FieldCountsAsEditedOnlyWhileFocusedWithTheUsersTyping)
+{
+    EnablePanel1();
+    Form1().show();
+    QLineEdit &edit6 = Main<QLineEdit>("Edit6");
+    QTest::mouseClick(&edit6, Qt::LeftButton);
+    EXPECT_FALSE(Form1().FieldEdited(Field::Edit6)) << "focus alone is no typing";
+    QTest::keyClicks(&edit6, QStringLiteral("1"));
+    EXPECT_TRUE(Form1().FieldEdited(Field::Edit6));
+    EXPECT_FALSE(Form1().FieldEdited(Field::Edit5));
+    SetField(Field::Edit6, "2.000");
+    EXPECT_FALSE(Form1().FieldEdited(Field::Edit6)) << "the panel wrote it since";
+    QTest::keyClicks(&edit6, QStringLiteral("5"));
+    ASSERT_TRUE(Form1().FieldEdited(Field::Edit6));
+    QTest::mouseClick(&Main<QLineEdit>("Edit5"), Qt::LeftButton);
+    EXPECT_FALSE(Form1().FieldEdited(Field::Edit6)) << "the user left the field";
 }
 
 // ---- Spinners ---------------------------------------------------------------------------------
