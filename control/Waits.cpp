@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -192,6 +193,43 @@ void BeginShutdown()
 
 bool ShuttingDown() { return gShutdown; }
 
+namespace {
+
+// Work a worker hands to the UI thread. Published through the worker mutex, so that the body
+// and its results are seen by both threads in order, whatever the event queue does inside.
+struct HandOver
+{
+    std::function<void()> body;
+    bool done = false;
+    bool abandoned = false;
+};
+std::deque<std::shared_ptr<HandOver>> gHandOvers;   // guarded by gWorkerMutex
+
+// UI thread: runs every hand-over that is still wanted.
+void RunHandOvers()
+{
+    for (;;) {
+        std::shared_ptr<HandOver> next;
+        {
+            std::lock_guard<std::mutex> lock(gWorkerMutex);
+            if (gHandOvers.empty())
+                return;
+            next = std::move(gHandOvers.front());
+            gHandOvers.pop_front();
+            if (next->abandoned)
+                continue;
+        }
+        RunHandler(next->body);
+        {
+            std::lock_guard<std::mutex> lock(gWorkerMutex);
+            next->done = true;
+        }
+        gWorkerCv.notify_all();
+    }
+}
+
+} // namespace
+
 bool RunOnUiThread(const std::function<void()> &body)
 {
     if (OnUiThread()) {
@@ -204,28 +242,13 @@ bool RunOnUiThread(const std::function<void()> &body)
     // The worker waits on its own condition, not on a blocking queued call, so that a UI
     // thread stopping and joining the worker can always release it. A hand-over the worker
     // gave up on is not run later.
-    struct HandOver
-    {
-        bool done = false;
-        bool abandoned = false;
-    };
     auto handOver = std::make_shared<HandOver>();
-    QMetaObject::invokeMethod(
-        app,
-        [body, handOver] {
-            {
-                std::lock_guard<std::mutex> lock(gWorkerMutex);
-                if (handOver->abandoned)
-                    return;
-            }
-            RunHandler(body);
-            {
-                std::lock_guard<std::mutex> lock(gWorkerMutex);
-                handOver->done = true;
-            }
-            gWorkerCv.notify_all();
-        },
-        Qt::QueuedConnection);
+    handOver->body = body;
+    {
+        std::lock_guard<std::mutex> lock(gWorkerMutex);
+        gHandOvers.push_back(handOver);
+    }
+    QMetaObject::invokeMethod(app, &RunHandOvers, Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(gWorkerMutex);
     gWorkerCv.wait(lock, [&] { return handOver->done || gWorkerStop || gShutdown.load(); });
     if (!handOver->done)
