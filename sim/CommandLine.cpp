@@ -85,6 +85,8 @@ CommandLine ParseCommandLine(const std::vector<std::string> &arguments)
             parsed.error = name + " takes no value";
         } else if (name == "--help" || name == "-h") {
             parsed.help = true;
+        } else if (name == "--version") {
+            parsed.version = true;
         } else if (name == "--link") {
             if (const auto path = value())
                 options.linkPath = *path;
@@ -159,6 +161,7 @@ std::string UsageText()
            "  --stay               keep running after a hang-up\n"
            "  --verbose            log every line and reply to stderr\n"
            "  --help               show this text\n"
+           "  --version            show the version\n"
            "\n"
            "Replies are numbered from 1 in the order they are produced.\n"
            "Lines typed on stdin change faults at run time; type \"help\" for the list.\n";

@@ -14,6 +14,7 @@ struct CommandLine
     SimulatorOptions options;
     bool stay = false; // keep running after a hang-up
     bool help = false;
+    bool version = false;
     std::string error; // empty when the arguments were good
 };
 

@@ -1,3 +1,4 @@
+#include "psu/Version.h"
 #include "sim/CommandLine.h"
 #include "sim/ControlConsole.h"
 #include "sim/Simulator.h"
@@ -62,6 +63,10 @@ int main(int argc, char **argv)
         psusim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (commandLine.help) {
         std::cout << psusim::UsageText();
+        return 0;
+    }
+    if (commandLine.version) {
+        std::cout << "psusim " PSU_VERSION "\n";
         return 0;
     }
     if (!commandLine.error.empty()) {

@@ -1,6 +1,7 @@
 #include "ui/About.h"
 
 #include "control/Init.h"
+#include "ui/Accessibility.h"
 #include "ui/ToolbarImages.h"
 #include "ui/WindowStyle.h"
 
@@ -39,6 +40,9 @@ TForm2::TForm2(QWidget *parent)
     Image1->setGeometry(8, 8, 32, 32);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(138, 136, 75, 25);
+
+    ReportAsDialog(this);
+    Describe(Image1, QStringLiteral("Program icon"));
 
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }

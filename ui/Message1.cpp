@@ -1,6 +1,7 @@
 #include "ui/Message1.h"
 
 #include "control/Init.h"
+#include "ui/Accessibility.h"
 #include "ui/WindowStyle.h"
 
 #include <QCloseEvent>
@@ -22,6 +23,9 @@ TMessages::TMessages(QWidget *parent)
     Label1->setGeometry(8, 18, 319, 20);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(130, 58, 75, 25);
+
+    ReportAsDialog(this);
+    Describe(Button1, QStringLiteral("OK"), QStringLiteral("Ends the program"));
 
     connect(Button1, &QPushButton::clicked, this, &TMessages::Button1Click);
 }

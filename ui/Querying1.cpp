@@ -1,6 +1,7 @@
 #include "ui/Querying1.h"
 
 #include "control/Init.h"
+#include "ui/Accessibility.h"
 #include "ui/WindowStyle.h"
 
 #include <QCloseEvent>
@@ -31,6 +32,10 @@ TQuerying::TQuerying(QWidget *parent)
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+
+    ReportAsDialog(this);
+    Describe(ProgressBar1, QStringLiteral("Query progress"));
+    Describe(Button1, QStringLiteral("Cancel"), QStringLiteral("Stops sending the queries"));
 
     connect(Button1, &QPushButton::clicked, this, &TQuerying::Button1Click);
 }

@@ -1,6 +1,7 @@
 #include "ui/SlotDialog.h"
 
 #include "control/Init.h"
+#include "ui/Accessibility.h"
 #include "ui/UpDown.h"
 #include "ui/WindowStyle.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 TSlotDialog::TSlotDialog(const QString &objectName, const QString &caption, QWidget *parent)
     : QWidget(parent), Label1(new QLabel(QStringLiteral("Memory"), this)),
@@ -31,6 +33,16 @@ TSlotDialog::TSlotDialog(const QString &objectName, const QString &caption, QWid
     Button1->setGeometry(48, 64, 75, 25);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(160, 64, 75, 25);
+
+    ReportAsDialog(this);
+    Describe(Edit1, QStringLiteral("Memory slot"), QStringLiteral("1 to 4"));
+    Describe(UpDown1, QStringLiteral("Memory slot spinner"));
+    UpDown1->SetArrowNames(QStringLiteral("Next memory slot"),
+                           QStringLiteral("Previous memory slot"));
+    setTabOrder(Edit1, UpDown1->UpButton());
+    setTabOrder(UpDown1->UpButton(), UpDown1->DownButton());
+    setTabOrder(UpDown1->DownButton(), Button1);
+    setTabOrder(Button1, Button2);
 
     connect(UpDown1, &TUpDown::Clicked, this, &TSlotDialog::UpDown1Click);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

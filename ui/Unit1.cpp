@@ -75,6 +75,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     BuildStatusBar();
     BuildPanel();
     WireHandlers();
+    DescribeControls();
+    OrderTabs();
 
     MakeFixedWindow(this, kClientWidth, menuBar()->sizeHint().height() + kClientHeight, false);
     CentreOnDesktop(this);
@@ -163,7 +165,8 @@ void TForm1::BuildToolBar()
         button->setObjectName(QString::fromLatin1(name));
         button->setIcon(ToolbarImage(image));
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, not taken by a click.
+        button->setFocusPolicy(Qt::TabFocus);
         if (hint)
             button->setToolTip(QString::fromLatin1(hint));
         ToolBar1->addWidget(button);

@@ -91,6 +91,10 @@ private:
     QGroupBox *BuildChannel(const QString &name, const QString &title, const QRect &geometry,
                             Field voltageReadout, int voltagePair, int currentPair);
     void WireHandlers();
+    // Names and descriptions for assistive technology, and the keyboard's tab order
+    // (Unit1Accessibility.cpp).
+    void DescribeControls();
+    void OrderTabs();
 
     void FormCreate();
     void FormShow();

@@ -3,6 +3,7 @@
 #include "control/Init.h"
 #include "serial/PortResolver.h"
 #include "serial/TComm.h"
+#include "ui/Accessibility.h"
 #include "ui/WindowStyle.h"
 
 #include <QCloseEvent>
@@ -57,6 +58,13 @@ TForm3::TForm3(TComm &comm, QWidget *parent)
     Button1->setGeometry(20, 152, 75, 25);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(115, 152, 75, 25);
+
+    ReportAsDialog(this);
+    Label1->setBuddy(cbo1);
+    Describe(cbo1, QStringLiteral("Serial port"), QStringLiteral("The port name to open"));
+    Describe(PortDevice, QStringLiteral("Device"),
+             QStringLiteral("The device the chosen port name opens"));
+    Describe(Button1, QStringLiteral("OK"), QStringLiteral("Opens the chosen port"));
 
     connect(cbo1, &QComboBox::currentIndexChanged, this,
             [this] { RunHandler([this] { ShowResolution(); }); });

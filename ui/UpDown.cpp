@@ -11,7 +11,8 @@ QToolButton *MakeArrow(QWidget *parent, Qt::ArrowType arrow, const char *name)
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setArrowType(arrow);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not taken by a click: clicking an arrow leaves the focus where it was.
+    button->setFocusPolicy(Qt::TabFocus);
     // Held down, the arrow repeats like any spinner.
     button->setAutoRepeat(true);
     return button;
@@ -27,6 +28,12 @@ TUpDown::TUpDown(QWidget *parent)
     // pressed fires on the press itself and again on each auto-repeat step.
     connect(up_, &QToolButton::pressed, this, [this] { Press(true); });
     connect(down_, &QToolButton::pressed, this, [this] { Press(false); });
+}
+
+void TUpDown::SetArrowNames(const QString &up, const QString &down)
+{
+    up_->setAccessibleName(up);
+    down_->setAccessibleName(down);
 }
 
 void TUpDown::SetRange(int minimum, int maximum)

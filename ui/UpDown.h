@@ -12,6 +12,8 @@ class TUpDown : public QWidget
 public:
     explicit TUpDown(QWidget *parent = nullptr);
 
+    // What assistive technology calls the two arrows.
+    void SetArrowNames(const QString &up, const QString &down);
     void SetRange(int minimum, int maximum);
     void SetPosition(int position); // clamped to the range
     int Position() const { return position_; }

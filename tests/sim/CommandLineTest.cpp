@@ -90,6 +90,7 @@ const ArgumentsCase kArgumentsCases[] = {
     {"Verbose", {"--verbose"}, [](const CommandLine &c) { return c.options.verbose; }},
     {"Help", {"--help"}, [](const CommandLine &c) { return c.help; }},
     {"ShortHelp", {"-h"}, [](const CommandLine &c) { return c.help; }},
+    {"Version", {"--version"}, [](const CommandLine &c) { return c.version && !c.help; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Good, CommandLineArguments, ::testing::ValuesIn(kArgumentsCases),
@@ -123,7 +124,7 @@ TEST(CommandLineUsage, ListsEveryOption)
     for (const char *option :
          {"--link", "--load1", "--load2", "--delay", "--noise", "--silent", "--silent-after",
           "--drop", "--split", "--bad-status-mode", "--bad-status-output", "--short-status",
-          "--verbose", "--help", "--stay", "--hangup-after", "--duplicate"})
+          "--verbose", "--help", "--stay", "--hangup-after", "--duplicate", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

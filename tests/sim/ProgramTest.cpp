@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "PtyClient.h"
+#include "psu/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,13 @@ TEST_F(Program, VerboseLogsLinesAndReplies)
     ASSERT_TRUE(client.Write("VSET2?\r\n"));
     EXPECT_TRUE(process.WaitForStderr("<- VSET2?", kDeadline));
     EXPECT_TRUE(process.WaitForStderr("-> 0.000\\n\\r", kDeadline));
+}
+
+TEST_F(Program, VersionPrintsTheProjectsVersion)
+{
+    ASSERT_TRUE(process.Start(PSUSIM_PROGRAM, {"--version"}));
+    EXPECT_EQ(process.ReadStdoutToEnd(kDeadline), "psusim " PSU_VERSION "\n");
+    EXPECT_EQ(process.WaitForExit(kDeadline), 0);
 }
 
 TEST_F(Program, HelpPrintsUsageAndBadArgumentsFail)
