@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: creates the windows, shows the main one and runs the message loop until the
 // main window closes. --version and --help answer without a display and exit.
 
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("psupanel"));
     QApplication::setApplicationVersion(QStringLiteral(PSU_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("psupanel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.psupanel.PsuPanel"));
 
     TProjectWindows windows;
     windows.Form1.show();

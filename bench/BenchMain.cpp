@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // psu_bench: the panel's timing, CPU and memory figures and the setpoint storm, measured
 // against psu_bench_sim (psusim in a process of its own) over a pseudo-terminal.
 

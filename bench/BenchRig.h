@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The panel side of a run against a simulator in another process: the real serial component
 // under the name "COM1" (a link in a private config directory that the simulator creates),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One measured figure against its floor and target, printed as one line of the result table.
 

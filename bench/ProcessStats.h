@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Readings of this process from /proc and the CPU clocks: memory, threads, descriptors, CPU time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // psu_bench_sim: psusim in a process of its own, so that the panel's CPU figures are the panel's
 // alone, with the simulator's records readable over stdin/stdout. Takes psusim's arguments,
 // prints the slave path first, then answers each stdin line with lines ending in a lone ".".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulator running as a child process: psusim itself or psu_bench_sim. Reads the slave path
 // it prints first, and talks to psu_bench_sim's record interface over its stdin and stdout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What psu_bench_sim recorded, read back from its answers: the command lines it received and
 // the transmissions it wrote, stamped on the monotonic clock the panel shares.

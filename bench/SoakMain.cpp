@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // psu_soak: polls psusim (the real executable, in its own process) for a number of cycles and
 // reports what went over the line and whether memory, threads or descriptors grew.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // psu_bench_startup: starts the program as app/Project1.cpp does and prints how long it took from
 // the process start (/proc/self/stat starttime, in clock ticks) to the main window's first paint:
 //   startup <ms from process start> <ms from spawn> <ms from process start to the show event>
@@ -51,7 +52,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("psupanel"));
-    QApplication::setDesktopFileName(QStringLiteral("psupanel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.psupanel.PsuPanel"));
 
     TProjectWindows windows;
     StartupProbe probe;

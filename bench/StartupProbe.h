@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Watches the main window at start-up: stamps its first show and its first paint (the moment it
 // is on screen), then ends the event loop.

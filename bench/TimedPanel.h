@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The widget-free front panel, stamping the moments the control code shows things: field texts,
 // the progress window and the timeout window, with the process CPU time at the window changes.

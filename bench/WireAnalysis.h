@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measurements over the simulator's records and the panel's stamps: query spacing, cycle
 // restarts, reply-to-field latency, and whether the lines on the wire stayed whole and in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process-wide control record through which the supply control coordinates, with its codes.
 // Fields read by the poll worker are atomic; the texts it reads sit behind their own mutex.

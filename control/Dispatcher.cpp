@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operation dispatcher: operation codes become command lines.
 
 #include "control/Init.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the supply control needs of the windows: the named front-panel items, the progress and
 // timeout windows, the slot dialogs and the boxes. The windows implement it; tests fake it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Unit Init: the supply control of the panel. Plain procedures over one process-wide control
 // record; the windows reach it through the FrontPanel they register, the serial port through

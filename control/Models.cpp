@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three supply models: resolution, zero text, current range, and the model menu.
 
 #include "control/Init.h"

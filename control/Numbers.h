@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers in texts: "." is the decimal point whatever the locale. A text is a number if, after
 // optional leading and trailing blanks, it is an optional sign, digits with at most one decimal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The poll cycle: nine monitor queries on a worker thread, with deferred setpoints flushed after
 // each query's pause. At most one worker is alive: a restart asked for while a cycle is still
 // finishing becomes that worker's next cycle instead of a second chain.

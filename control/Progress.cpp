@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver routines of the Querying progress window and the Messages timeout window.
 
 #include "control/Init.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reply reception and routing: replies carry no tag, so the k-th complete reply of a sequence is
 // interpreted by its position under the sequence in progress.
 

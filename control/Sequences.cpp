@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link and recall sequences: read the supply's whole state into the front panel.
 
 #include "control/Init.h"

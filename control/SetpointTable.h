@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four setpoints: the field that holds each, its command prefix, the operation codes of its
 // spinner and of typed entry, and whether it is a voltage.

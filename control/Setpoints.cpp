@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setpoint fields: spinner steps within the model's limits, the typed-entry key filter and
 // the validation on Enter; and the slot spinner of the Save and Recall dialogs.
 

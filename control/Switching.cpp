@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Switching the output on and off, and the output-mode logic behind the three mode radios.
 
 #include "control/Init.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command lines to the supply: framing, the idle gate, the reply guard with its timeout
 // countdown, and the byte-per-request writing.
 

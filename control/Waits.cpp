@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cooperative waits, handler entry and abandonment, and the hand-over of work from a worker to
 // the UI thread.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The links from unit Init to the windows and the serial port.
 
 #include "control/Init.h"

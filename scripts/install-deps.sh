@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages psupanel needs that are not yet on this machine.
 # Usage: scripts/install-deps.sh build|run|test
 set -eu
@@ -7,7 +8,8 @@ build="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libg
 case "${1:-build}" in
     build) wanted="$build" ;;
     run) wanted="$build xvfb xauth fonts-wqy-zenhei" ;;
-    test) wanted="$build xvfb xauth fonts-wqy-zenhei clang libclang-rt-14-dev" ;;
+    test) wanted="$build xvfb xauth fonts-wqy-zenhei clang libclang-rt-14-dev dpkg-dev file \
+        desktop-file-utils appstream man-db" ;;
     *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
 esac
 

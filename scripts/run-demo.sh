@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds psupanel and psusim, starts psusim on a pseudo-terminal and the panel with "COM1"
 # resolving to it. Needs a display; on a headless machine run it under xvfb-run.
 set -eu

@@ -1,11 +1,13 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test: the plain build, the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded cores and the control code's polling and threading
-# tests under ThreadSanitizer, and a bounded fuzz run of the receive path.
-# Stages can be picked: scripts/test.sh plain asan tsan fuzz
+# tests under ThreadSanitizer, a bounded fuzz run of the receive path, and the Debian package
+# built and checked (scripts/check-package.sh).
+# Stages can be picked: scripts/test.sh plain asan tsan fuzz package
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-stages="${*:-plain asan tsan fuzz}"
+stages="${*:-plain asan tsan fuzz package}"
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 
@@ -45,6 +47,9 @@ for stage in $stages; do
         ;;
     fuzz)
         "$here/tests/fuzz/run-fuzz.sh" 60
+        ;;
+    package)
+        "$here/scripts/check-package.sh"
         ;;
     *)
         echo "unknown stage $stage" >&2

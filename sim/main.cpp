@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "psu/Version.h"
 #include "sim/CommandLine.h"
 #include "sim/ControlConsole.h"

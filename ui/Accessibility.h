@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What assistive technology reads of the windows: a name and a description for each control,
 // and the dialog role for the secondary windows, which are plain top-level widgets here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ProjectWindows.h"
 
 TProjectWindows::TProjectWindows() : Form3(Form1.Comm())

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every window of the program, created at start in the order the program needs (the main
 // window first, the port dialog last) and destroyed in reverse at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Guards a setpoint field so that every character that reaches it has passed a key handler:
 // typed characters go through the handler and are discarded when it says so; paste by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The memory slot picker shared by the Save Data and Recall Data windows: a slot field with a
 // spinner of its own, OK and Cancel. Closing it any way re-enables the main window.

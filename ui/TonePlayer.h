@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays a short tone on the default sound device from a thread of its own, so that nobody
 // waits for it. Without a sound device (or built without ALSA) it plays nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sine tone as 16-bit mono PCM, faded in and out over a few milliseconds so it starts and
 // stops without a click.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures of the panel, drawn rather than shipped: the toolbar images 0..3 (port, linked,
 // not linked, about) and the program's own picture.

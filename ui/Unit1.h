@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the front panel of the supply. Owns the serial port, hands every user
 // action to the supply control and shows what the control writes back through FrontPanel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as assistive technology reads it, and the order Tab walks its controls in.
 
 #include "ui/Unit1.h"
@@ -7,8 +8,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <vector>
@@ -33,6 +36,12 @@ QString ChannelText(const char *pattern, int channel, const Quantity &quantity)
 
 void TForm1::DescribeControls()
 {
+    Describe(menuBar(), QStringLiteral("Menu"));
+    Describe(Panel1, QStringLiteral("Front panel"));
+    // The toolbar's overflow arrow, which a fixed window never shows, still appears in the tree.
+    if (auto *more = ToolBar1->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button")))
+        Describe(more, QStringLiteral("More tools"));
+
     Describe(ToolButton1, QStringLiteral("Link to the supply"),
              QStringLiteral("Reads the supply's settings and state"));
     Describe(ToolButton2, QStringLiteral("About"));
@@ -67,7 +76,7 @@ void TForm1::DescribeControls()
                                     ChannelText("Decrease channel %1 %2", channel, quantity));
     }
 
-    Describe(BitBtn4, QStringLiteral("Output"),
+    Describe(BitBtn4, QStringLiteral("Output switch"),
              QStringLiteral("Switches the output on or off; the caption shows its state"));
     Describe(BitBtn5, QStringLiteral("Save to a memory slot"));
     Describe(BitBtn6, QStringLiteral("Recall a memory slot"));

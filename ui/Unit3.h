@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Config RS232" window: picks the port name and (re)opens the serial port with it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pair of arrow buttons with a position of its own: a press that moves the position within
 // the range is reported as a click with its arrow; a press at either end is not reported.

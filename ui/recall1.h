@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Recall Data" window: recalls the chosen memory slot and reads the supply back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Save Data" window: stores the supply's settings in the chosen memory slot.
 

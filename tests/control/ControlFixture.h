@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The common ground of the control tests: a fresh control record, a recording front panel, a
 // wire that records every line with the time and thread it was finished on, a scripted supply

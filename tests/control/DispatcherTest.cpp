@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operation dispatcher: codes to command lines, deferral while the output is on, the typed
 // last-sent comparison, mode memory, save, and the wire form of setpoints.
 

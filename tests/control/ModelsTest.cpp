@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model profiles: stepping, rounding and zero texts per model, long spinner runs checked
 // digit for digit, and model selection with its captions.
 

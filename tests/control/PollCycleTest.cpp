@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The poll cycle on its worker: the nine queries and the chain, PollEnabled and restart requests,
 // deferred setpoints flushed from the worker, and a silent supply during polling.
 

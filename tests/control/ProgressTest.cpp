@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Querying progress window's steps and the Messages timeout window, with their handlers.
 
 #include "tests/control/ControlFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A FakePanel that also keeps the history of the progress window: every label and position.
 

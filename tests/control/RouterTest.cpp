@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reply reception and routing: counting, the link, monitor and recall tables, the status
 // decoders, odd chunks, and bytes that are no reply at all.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link and recall sequences end to end, with a scripted supply answering their queries.
 
 #include "tests/control/ControlFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output on and off, the output button, and the mode logic behind the three mode radios.
 
 #include "tests/control/ControlFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command lines: framing, the idle gate, the reply guard, refused writes and the countdown they
 // lead to, and lines from two threads staying whole.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cooperative waits, handler entry with abandonment, hand-over to the UI thread, and the
 // program's shutdown.
 

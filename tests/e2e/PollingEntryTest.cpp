@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setting values while the panel polls, with the real windows against psusim: what the user
 // types or steps is what the supply gets, and re-opening the port stops the poll first.
 

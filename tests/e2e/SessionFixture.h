@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real windows, shown as the program shows them, against psusim reached as COM1; what a
 // user does with them: click, type, choose a port, link.

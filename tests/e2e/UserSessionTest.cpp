@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real windows with mouse and keys as a user would, against psusim reached as COM1:
 // configure the port, link, switch on, watch, set, change mode, save, recall, exit.
 

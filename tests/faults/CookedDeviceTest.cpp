@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device that another program left in cooked mode (canonical input, echo) with garbage
 // queued in its input: the panel's open makes it raw and throws the queued bytes away, so the
 // first reply of the link is the first chunk routed and the link reads the supply correctly.

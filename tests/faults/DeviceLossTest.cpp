@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device disappears under the panel (the far end hangs up): no crash, no spinning, no hang.
 // With the output off the next line fails with the send-failure box; while polling the failed
 // or unanswered query sends the next one into the countdown. A port opened again afterwards

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixture of the fault tests: psusim behind the real serial component under "COM1", the
 // control code showing into a HistoryPanel, and the supply states and user actions the tests

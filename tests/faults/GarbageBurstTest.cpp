@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bursts of garbage on the line, in every reply mode: before the first link, during a link,
 // while polling, during a recall and with the output switched off. Whatever arrives, a field
 // only ever receives a number text, a chunk counts as a reply exactly when it ends in CR, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A minute of garbage at the full line rate: the panel keeps taking and routing every burst
 // with its event queue served, and a link afterwards works as on a quiet line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A supply that stops answering during a link: every unanswered query but the last sends the
 // next one into the timeout countdown; an unanswered status query leaves the guard armed for
 // whatever the user does next.

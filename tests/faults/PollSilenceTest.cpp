@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A supply that stops answering while the output is on: every poll query arms the reply guard,
 // so the poll worker runs into the countdown wherever the silence starts, the last query of a
 // cycle and a cycle after a setpoint change included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the port fails: the reason the user reads names what was tried and why it failed,
 // and the failed open keeps no descriptor and leaves the port closed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One reply lost, doubled or split over two bursts during the link, the poll cycle and the
 // recall: replies are placed by their count alone, so every later row of the sequence's table
 // shifts by one, and nothing worse happens.

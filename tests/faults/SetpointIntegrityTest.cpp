@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user sets is what the supply gets, and nothing reaches it unasked, against psusim
 // through the real serial component: two setpoints changed within one poll step, texts beyond
 // the model's limits, bytes before the first link, a poll worker descheduled after its last

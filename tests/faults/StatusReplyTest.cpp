@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Status replies the panel cannot decode, in the link and in the recall: a bad mode code is
 // reported and queried again, a bad output byte is a conversion error that switches nothing, and
 // a reply too short to hold offsets 4, 6 and 12 is never decoded from bytes an earlier, longer

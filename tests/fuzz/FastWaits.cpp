@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The waits, handler entry and UI hand-over of control/Waits.cpp, for the fuzz target only.
 // This deliberately duplicates about a hundred lines of Waits.cpp: the real waits run for 500 ms
 // on a Qt event queue, which would make each input take seconds. Here no time passes: a UI wait

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Controls of the fuzz build's waits (FastWaits.cpp), which replace control/Waits.cpp there:
 // time never passes, so every input runs at full speed and the same way each time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One fuzz input read as the control state a chunk stream arrives in, then the chunks.
 //

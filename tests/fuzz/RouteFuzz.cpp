@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzz target of the receive path: chunks of any bytes, in any control state the routing can
 // meet, through comm1ReceiveData the way the main window runs it, chunks arriving also inside the
 // waits of the routing they interrupt. Aborts with a message on a broken invariant; the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpus of route_fuzz into tests/fuzz/corpus/ (layout: FuzzInput.h).
 
 Each seed is a control state and a chunk stream that reaches one path of the routing; the

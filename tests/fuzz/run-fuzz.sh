@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds route_fuzz (clang, libFuzzer, ASan and UBSan) in build-fuzz/, runs every saved input of
 # tests/fuzz/regressions/ once, then fuzzes the receive path for SECONDS (default 60) from a copy
 # of the seed corpus. Exits non-zero on any finding; the input that found it is left in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link and recall sequences against psusim over a pseudo-terminal.
 
 #include "control/Init.h"

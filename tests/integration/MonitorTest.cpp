@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Monitoring against psusim over a pseudo-terminal: the poll chain, deferred setpoints, mode
 // changes, saves and a supply falling silent.
 

@@ -1,8 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/CommandLine.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +131,29 @@ TEST(CommandLineUsage, ListsEveryOption)
           "--drop", "--split", "--bad-status-mode", "--bad-status-output", "--short-status",
           "--verbose", "--help", "--stay", "--hangup-after", "--duplicate", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// The options a text names, as "--name": in troff a hyphen is written "\-".
+std::set<std::string> OptionsIn(std::string text)
+{
+    for (size_t at; (at = text.find("\\-")) != std::string::npos;)
+        text.replace(at, 2, "-");
+    std::set<std::string> options;
+    const std::regex option("--[a-z0-9]+(-[a-z0-9]+)*");
+    for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
+        options.insert(it->str());
+    return options;
+}
+
+TEST(CommandLineUsage, ManualDescribesExactlyTheOptionsOfTheUsage)
+{
+    std::ifstream manual(PSUSIM_MANUAL);
+    ASSERT_TRUE(manual) << PSUSIM_MANUAL;
+    std::stringstream text;
+    text << manual.rdbuf();
+    const std::set<std::string> usage = OptionsIn(UsageText());
+    EXPECT_GE(usage.size(), 20u);
+    EXPECT_EQ(OptionsIn(text.str()), usage);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for tests that need an event loop but no windows.
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measures how much CPU time the whole process (every thread) used against the wall clock since
 // Start: a spin detector for waits that should sleep, not a speed gauge.

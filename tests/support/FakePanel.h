@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A front panel without widgets: remembers what the control code showed, answers what it asks.
 

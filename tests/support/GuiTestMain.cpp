@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for widget tests; runs offscreen unless a platform is chosen.
 #include <QApplication>
 #include <gtest/gtest.h>

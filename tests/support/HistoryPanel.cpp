@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/HistoryPanel.h"
 
 void HistoryPanel::SetFieldText(Field field, const std::string &text)

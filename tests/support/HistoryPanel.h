@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A FakePanel that also keeps the history of what the control code showed: every text written
 // into a field, every progress label and every showing of the timeout window, in order.

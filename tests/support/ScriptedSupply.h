@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A supply at the far end of a WireCapture: each query line the control code writes is answered,
 // after a latency, with a reply chunk "TEXT\n\r" handed to comm1ReceiveData on the UI thread, as

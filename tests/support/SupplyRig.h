@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // psusim on a pseudo-terminal, reached through the real serial component under the name "COM1",
 // wired to the control code with a FakePanel standing in for the windows.

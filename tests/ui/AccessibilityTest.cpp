@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows as assistive technology sees them: every control named, uniquely within its
 // window; the secondary windows reported as dialogs; readouts read-only; Tab in a set order.
 
@@ -132,7 +133,7 @@ TEST_F(Accessibility, TabWalksTheMainWindowInReadingOrder)
         "Channel 2 measured voltage", "Channel 2 measured current",
         "Channel 2 voltage setpoint", "Increase channel 2 voltage", "Decrease channel 2 voltage",
         "Channel 2 current setpoint", "Increase channel 2 current", "Decrease channel 2 current",
-        "Output", "Save to a memory slot", "Recall a memory slot"};
+        "Output switch", "Save to a memory slot", "Recall a memory slot"};
     EXPECT_EQ(TabOrderFrom(Form1(), Main<QWidget>("ToolButton1")), expected);
 }
 

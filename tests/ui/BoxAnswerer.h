@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers every message box that opens while it lives: records what the box showed, then
 // presses the chosen button (or the box's first one when it has no such button). Modal boxes

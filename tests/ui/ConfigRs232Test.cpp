@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Config RS232 window opening real ports: a pseudo-terminal stands in for a present serial
 // device and a link to a missing path for a port that is gone. The ports directory is pointed
 // at a scratch tree through XDG_CONFIG_HOME.

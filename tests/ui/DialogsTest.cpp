@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The secondary windows: modality by disabling the main window, the slot dialogs with their
 // own spinner, the progress window and the boxes.
 

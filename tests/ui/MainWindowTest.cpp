@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the program starts it: what is shown, what responds, where it sits, and
 // the View menu's toolbar and status bar switches.
 

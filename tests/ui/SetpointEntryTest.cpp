@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel's inputs driven like a user would: typed setpoints through real key events,
 // the spinners, the mode radios and the output button, with the wire captured.
 

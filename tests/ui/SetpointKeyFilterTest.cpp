@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setpoint fields' key filter on its own: which character each key types, and that
 // nothing but a key the handler accepted can change the field.
 

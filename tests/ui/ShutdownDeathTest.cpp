@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ending the program: closing the main window (or the timeout window, or Exit) must end the
 // message loop at once, whatever wait, sequence or box is under way. Closing is final for the
 // process, so each scenario runs the real loop in a child process of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up tone: the synthesised samples, and playing without a sound device.
 
 #include "ui/TonePlayer.h"

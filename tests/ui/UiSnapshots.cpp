@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every window of the program into PNG files for the documentation:
 // ui_snapshots <directory>. Runs offscreen unless a platform is chosen.
 

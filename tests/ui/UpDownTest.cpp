@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spinner widget on its own: its position, its range and when it reports a click.
 
 #include "ui/UpDown.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds every window of the program afresh for each test, as the program does at start, with
 // the port writer replaced by a capture and the control state cleared.
