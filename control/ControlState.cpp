@@ -90,6 +90,7 @@ void TControlState::Reset()
     AwaitingReply = false;
     PendingSetpoint.ClearAll();
     StatusAnswerDue = false;
+    DeviceLost = false;
     ModelIndex = 0;
     ProgressMode = 0;
     TrackCommand.clear();

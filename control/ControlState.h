@@ -71,6 +71,8 @@ struct TControlState
     TPendingSetpoints PendingSetpoint;
     // A "STATUS?" line went out and no complete reply has arrived since: the next one answers it.
     std::atomic<bool> StatusAnswerDue{false};
+    // The open device went away; until a port is opened again, a line that fails says nothing.
+    std::atomic<bool> DeviceLost{false};
     std::atomic<uint8_t> ModelIndex{0};
     std::atomic<uint8_t> ProgressMode{0};
     std::string TrackCommand;   // UI thread only

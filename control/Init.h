@@ -135,6 +135,15 @@ void ApplyOutputStatusRecall(const std::string &c);
 // Byte i of the last chunk as a one-character text, or empty when the chunk was shorter.
 std::string RxChar(size_t offset);
 
+// ---- Device loss and return (DeviceLoss.cpp) --------------------------------------------------
+
+// The open device went away (unplugged, switched off, hung up) and its port has been closed:
+// the panel drops to the state before a link, shows the loss in status panel 1, and shows no
+// send-failure box and no countdown for it. Sequences running meanwhile send nothing more.
+void LoseDevice(const std::string &device);
+// A device is present again at the path the port name leads to; said only after a loss.
+void NoteDeviceReturned(const std::string &device);
+
 // ---- Link and recall (Sequences.cpp) ----------------------------------------------------------
 
 void LinkSupply();

@@ -13,7 +13,8 @@ const char *const kRecallQueries[] = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "V
 void LinkSupply()
 {
     FrontPanel &panel = Panel();
-    if (!panel.ConfirmReset())
+    // The device may have gone while the question was open.
+    if (!panel.ConfirmReset() || ControlState.DeviceLost)
         return;
     // A poll chain still running would feed its replies into the link's count: silence it and
     // let the worker finish its step first.
@@ -28,7 +29,9 @@ void LinkSupply()
     ControlState.ProgressMode = pmStep;
     ResetLinkState();
     RunOperation();
-    panel.SetStatusText(1, "");
+    // A loss during the link stays on show.
+    if (!ControlState.DeviceLost)
+        panel.SetStatusText(1, "");
     SelectModel(1);
 }
 

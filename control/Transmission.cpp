@@ -89,7 +89,8 @@ void SendPrepared(GuardRule rule)
         ControlState.AwaitingReply = false;
     else if (!ok)
         ControlState.AwaitingReply = true;   // a refused line still owes its reply
-    if (!ok)
+    // A device that went away has been reported once, in the status bar.
+    if (!ok && !ControlState.DeviceLost)
         RunOnUiThread([] { Panel().ShowErrorBox("发送失败 !"); });
 }
 

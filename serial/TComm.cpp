@@ -22,6 +22,7 @@ bool TComm::StartComm(QString *reason)
     StopComm();
     const std::string name = CommName.toStdString();
     const serial::Resolution resolution = serial::ResolveCommName(name);
+    devicePath_ = QString::fromStdString(resolution.path);
     std::string failure;
     if (resolution.path.empty()) {
         failure = name + ": no such device (" + resolution.explanation + ")";

@@ -29,6 +29,8 @@ public:
     // Any thread; copies the bytes. False when the port is not open or the device is gone.
     bool WriteCommData(const char *buffer, int length);
     bool IsOpen() const;
+    // The device the last StartComm resolved CommName to (empty before any).
+    QString DevicePath() const { return devicePath_; }
 
 signals:
     // One per received burst, 1..2048 bytes, on the thread owning this object.
@@ -42,5 +44,6 @@ private:
 
     // Sessions are numbered so that deliveries queued before StopComm are recognised as stale.
     std::atomic<unsigned> session_{0};
+    QString devicePath_;
     serial::SerialCore core_;
 };

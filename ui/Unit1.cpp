@@ -78,6 +78,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     WireHandlers();
     DescribeControls();
     OrderTabs();
+    WatchDevice();
 
     MakeFixedWindow(this, kClientWidth, menuBar()->sizeHint().height() + kClientHeight, false);
     CentreOnDesktop(this);
@@ -303,7 +304,8 @@ void TForm1::WireHandlers()
             [this] { RunHandler([this] { StatusBar2Click(); }); });
     connect(About1, &QAction::triggered, this, [this] { RunHandler([this] { About1Click(); }); });
 
-    connect(ToolButton1, &QToolButton::clicked, this, [] { RunHandler([] { LinkSupply(); }); });
+    connect(ToolButton1, &QToolButton::clicked, this,
+            [this] { RunHandler([this] { ToolButton1Click(); }); });
     connect(ToolButton2, &QToolButton::clicked, this,
             [this] { RunHandler([this] { ToolButton2Click(); }); });
     connect(ToolButton3, &QToolButton::clicked, this,

@@ -12,6 +12,7 @@
 #include <array>
 
 class QAction;
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -96,6 +97,11 @@ private:
     // (Unit1Accessibility.cpp).
     void DescribeControls();
     void OrderTabs();
+    // The device going away and coming back (Unit1DeviceLoss.cpp).
+    void WatchDevice();
+    void comm1DeviceLost();
+    void CheckDeviceReturned();
+    void ToolButton1Click();
 
     void FormCreate();
     void FormShow();
@@ -113,6 +119,8 @@ private:
     void KeepAbove(QWidget *window);
 
     TComm comm1;
+    QFileSystemWatcher *deviceWatch_ = nullptr;
+    QString lostDevice_;
     TonePlayer tone_;
     bool shown_ = false;
     int linkImage_ = 2;

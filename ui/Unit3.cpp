@@ -114,6 +114,7 @@ void TForm3::Button1Click()
         // box and the rest of the handler does not run.
         if (!opened)
             throw std::runtime_error(reason.toStdString());
+        ControlState.DeviceLost = false;
         FrontPanel &panel = Panel();
         panel.SetLinkButtonEnabled(true);
         panel.SetStatusText(1, "Please Link...");

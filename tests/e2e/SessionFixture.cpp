@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <filesystem>
 
 bool WaitUntil(const std::function<bool()> &condition, int deadlineMs)
 {
@@ -48,6 +49,11 @@ psusim::Simulator &SessionFixture::StartSupply(int n)
 {
     psusim::SimulatorOptions options;
     options.linkPath = (config.path() + QStringLiteral("/psupanel/ports/COM%1").arg(n)).toStdString();
+    // A supply that hung up leaves its link behind.
+    std::error_code ignored;
+    std::filesystem::remove(options.linkPath, ignored);
+    if (other)
+        other->Stop();
     other = std::make_unique<psusim::Simulator>(options);
     std::string error;
     if (!other->Start(&error))

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A device that goes away under the panel, and comes back.
+
+#include "control/Init.h"
+
+void LoseDevice(const std::string &device)
+{
+    ControlState.DeviceLost = true;
+    // Nothing more goes out and nothing unanswered is waited for: the poll stops at its next
+    // query, a sequence in progress runs out its waits without a line, and no countdown starts.
+    ControlState.PollEnabled = false;
+    ControlState.OpCode = opIdle;
+    ControlState.AwaitingReply = false;
+    ControlState.ReplyMode = rmNone;
+    ControlState.ReplyCount = 255;
+    ControlState.OutputOn = false;
+    ControlState.PendingSetpoint.ClearAll();
+    FrontPanel &panel = Panel();
+    if (panel.QueryingVisible() && ControlState.ProgressMode != pmCountdown)
+        CloseProgress();
+    ClearReadouts();
+    // The controls that need the supply wait for the next link, as before the first one.
+    panel.SetPanel1Enabled(false);
+    panel.SetStatusText(1, "Device lost: " + device);
+}
+
+void NoteDeviceReturned(const std::string &device)
+{
+    if (ControlState.DeviceLost)
+        Panel().SetStatusText(1, "Device back: " + device);
+}

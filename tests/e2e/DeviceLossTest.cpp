@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The device goes away under the panel (psusim hangs up, as an unplugged adapter does): the
+// panel says so at once, closes the port, shows no box and no countdown, and does not spin or
+// hang; a supply at the same port name again is noticed, and one click on link links it.
+
+#include "tests/e2e/SessionFixture.h"
+#include "tests/support/CpuMeter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+// This process's descriptors open on path (psusim runs in this process too, and closes its own
+// when it hangs up).
+int DescriptorsOn(const QString &path)
+{
+    int count = 0;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+        count += fd.symLinkTarget() == path ? 1 : 0;
+    return count;
+}
+
+class DeviceLoss : public SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        device = QString::fromStdString(sim->SlavePath());
+    }
+
+    std::string StatusPanel1() const
+    {
+        return Named<QLabel>(windows->Form1, "StatusPanel1").text().toStdString();
+    }
+
+    // psusim hangs up; the panel must report it as lost.
+    void HangUpAndExpectTheLoss()
+    {
+        ASSERT_GE(DescriptorsOn(device), 1);   // the port's, and psusim's own end
+        sim->HangUp();
+        ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == "Device lost: " + device.toStdString(); }))
+            << StatusPanel1();
+        EXPECT_FALSE(windows->Form1.Comm().IsOpen());
+        EXPECT_FALSE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
+    }
+
+    // For a while: no box, no countdown, no Messages, no spinning, the worker gone, and the
+    // port's descriptors released.
+    void ExpectQuietAfterTheLoss()
+    {
+        BoxAnswerer boxes;
+        CpuMeter meter;
+        QTest::qWait(3000);
+        EXPECT_TRUE(boxes.Seen().empty()) << boxes.Seen().front().text.toStdString();
+        EXPECT_FALSE(windows->Messages.isVisible());
+        EXPECT_FALSE(windows->Querying.isVisible());
+        EXPECT_LT(meter.BusyFraction(), 0.5);
+        EXPECT_FALSE(PollWorkerAlive());
+        EXPECT_EQ(ControlState.OpCode, opIdle);
+        EXPECT_EQ(DescriptorsOn(device), 0) << "the port is closed and its lock released";
+        EXPECT_TRUE(windows->Form1.isEnabled());
+    }
+
+    // A supply at COM1 again: the panel notices, and the link button opens and links it.
+    void ExpectTheReturnAndALink()
+    {
+        psusim::Simulator &again = StartSupply(1);
+        psusim::SupplyState state;
+        state.channels[0] = {4321, 1234};
+        again.SetState(state);
+        const std::string back = "Device back: " + again.SlavePath();
+        ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == back; })) << StatusPanel1();
+        LinkConfirmed();
+        EXPECT_TRUE(windows->Form1.Comm().IsOpen());
+        EXPECT_EQ(Count(again, "*IDN?"), 1u);
+        EXPECT_TRUE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
+        ASSERT_TRUE(WaitUntil([&] { return Count(again, "OUT0") == 1; }));
+        EXPECT_FALSE(windows->Messages.isVisible());
+    }
+
+    QString device;
+};
+
+TEST_F(DeviceLoss, WhileLinked)
+{
+    ChoosePort(1);
+    LinkConfirmed();
+    HangUpAndExpectTheLoss();
+    ExpectQuietAfterTheLoss();
+    ExpectTheReturnAndALink();
+}
+
+TEST_F(DeviceLoss, WhilePolling)
+{
+    ChoosePort(1);
+    LinkConfirmed();
+    Click("BitBtn4");
+    ASSERT_TRUE(WaitUntil([&] { return Text("Edit2") != ""; }));
+    HangUpAndExpectTheLoss();
+    EXPECT_EQ(Text("Edit1"), "") << "a reading no longer current is not shown";
+    ExpectQuietAfterTheLoss();
+    ExpectTheReturnAndALink();
+}
+
+TEST_F(DeviceLoss, DuringALink)
+{
+    ChoosePort(1);
+    // The link is under way when the supply goes: its progress window closes, nothing follows.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (Count("VSET2?") > 0 && !sim->HungUp())
+            sim->HangUp();
+    });
+    watch.start(1);
+    {
+        BoxAnswerer ok(QMessageBox::Ok);
+        Click("ToolButton1");
+        ASSERT_EQ(ok.Seen().size(), 1u) << "only the question, no box";
+    }
+    watch.stop();
+    ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == "Device lost: " + device.toStdString(); }))
+        << StatusPanel1() << " / " << device.toStdString();
+    ExpectQuietAfterTheLoss();
+    EXPECT_EQ(Count("STATUS?"), 0u);
+    ExpectTheReturnAndALink();
+}
+
+TEST_F(DeviceLoss, DuringARecall)
+{
+    ChoosePort(1);
+    LinkConfirmed();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (Count("RCL2") > 0 && !sim->HungUp())
+            sim->HangUp();
+    });
+    watch.start(1);
+    ChooseSlot("BitBtn6", windows->recall, "2");
+    ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == "Device lost: " + device.toStdString(); }))
+        << StatusPanel1() << " / " << device.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !windows->Querying.isVisible(); }));
+    watch.stop();
+    ExpectQuietAfterTheLoss();
+    ExpectTheReturnAndALink();
+}
+
+TEST_F(DeviceLoss, WhileTheLinkQuestionIsOpen)
+{
+    ChoosePort(1);
+    // The supply goes while "Do you Reset?" waits for an answer; then the user says OK.
+    bool answered = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || answered)
+            return;
+        if (!sim->HungUp())
+            sim->HangUp();
+        if (StatusPanel1().rfind("Device lost: ", 0) == 0) {
+            answered = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watch.start(5);
+    Click("ToolButton1");
+    ASSERT_TRUE(WaitUntil([&] { return answered; }));
+    watch.stop();
+    ExpectQuietAfterTheLoss();
+    EXPECT_TRUE(sim->ReceivedLines().empty());
+    ExpectTheReturnAndALink();
+}
+
+} // namespace
