@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -60,6 +62,38 @@ bool ApplyLineSettings(int fd, termios tio)
     return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
+// Why the node at path is no serial line, or empty when it is one: a character device of the
+// kernel's tty subsystem, not the console, the controlling terminal, the pty multiplexer or a
+// virtual console. Decided from stat and sysfs alone, so that nothing else is ever opened.
+std::string NotASerialLine(const std::string &path, const struct stat &st)
+{
+    const std::string prefix = path + " is not a serial device";
+    if (S_ISFIFO(st.st_mode))
+        return prefix + " (a FIFO)";
+    if (S_ISREG(st.st_mode))
+        return prefix + " (a regular file)";
+    if (S_ISDIR(st.st_mode))
+        return prefix + " (a directory)";
+    if (S_ISBLK(st.st_mode))
+        return prefix + " (a block device)";
+    if (!S_ISCHR(st.st_mode))
+        return prefix;
+    const unsigned major = ::major(st.st_rdev), minor = ::minor(st.st_rdev);
+    if (major == 5 || (major == 4 && minor < 64))
+        return prefix + " (a console or terminal multiplexer)";
+    const std::string sys =
+        "/sys/dev/char/" + std::to_string(major) + ":" + std::to_string(minor) + "/subsystem";
+    char target[4096];
+    const ssize_t len = ::readlink(sys.c_str(), target, sizeof target - 1);
+    if (len <= 0) {
+        // Pseudo-terminal slaves have no sysfs entry.
+        return major >= 136 && major <= 143 ? std::string() : prefix;
+    }
+    target[len] = '\0';
+    const std::string subsystem = std::string(target).substr(std::string(target).rfind('/') + 1);
+    return subsystem == "tty" ? std::string() : prefix + " (a " + subsystem + " device)";
+}
+
 } // namespace
 
 SerialCore::SerialCore(BurstHandler onBurst, LostHandler onLost)
@@ -75,6 +109,12 @@ SerialCore::~SerialCore()
 OpenResult SerialCore::Open(const std::string &devicePath)
 {
     Close();
+
+    struct stat st;
+    if (::stat(devicePath.c_str(), &st) != 0)
+        return {false, OpenErrorText(devicePath, errno)};
+    if (std::string refusal = NotASerialLine(devicePath, st); !refusal.empty())
+        return {false, std::move(refusal)};
 
     const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -104,6 +144,7 @@ OpenResult SerialCore::Open(const std::string &devicePath)
 
     if (!ApplyLineSettings(fd, tio))
         return fail("cannot set 9600 8N1 on " + devicePath + ": " + ErrnoText(errno));
+    savedSettings_ = tio;
 
     // A pseudo-terminal or a three-wire adapter has no modem lines; that is no reason to fail.
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -342,6 +383,8 @@ void SerialCore::Wake()
 void SerialCore::Release()
 {
     tcflush(fd_, TCIOFLUSH);
+    // The next program finds the line as this one found it (fails harmlessly on a lost one).
+    tcsetattr(fd_, TCSANOW, &savedSettings_);
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     ::close(wakeFd_);

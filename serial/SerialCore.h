@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <termios.h>
+
 namespace serial {
 
 // Outcome of opening a port; reason is a sentence the user can act on.
@@ -44,7 +46,9 @@ public:
     SerialCore(const SerialCore &) = delete;
     SerialCore &operator=(const SerialCore &) = delete;
 
-    // Closes any open device first; on failure nothing stays open and no descriptor is kept.
+    // Closes any open device first. Only a tty character device is opened: anything else is
+    // refused, from stat and sysfs, without being opened. On failure nothing stays open and no
+    // descriptor is kept. The terminal settings found are put back at Close.
     OpenResult Open(const std::string &devicePath);
     // Does nothing when closed. Otherwise refuses further writes, lets the bytes already
     // accepted reach the line for at most DrainMs, discards what is still unsent or unread and
@@ -69,6 +73,7 @@ private:
 
     // Touched only by the owning thread, and by the worker threads between their start and join.
     int fd_ = -1;
+    termios savedSettings_{};   // as found at open, put back at close
     int wakeFd_ = -1;
     bool started_ = false;
     std::thread reader_;

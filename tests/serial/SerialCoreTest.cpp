@@ -18,6 +18,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -484,5 +486,86 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailureCase{"PortHeldByAnotherOpen", FailingTarget::HeldPort,
                                       "another program holds the port"}),
     [](const ::testing::TestParamInfo<OpenFailureCase> &info) { return info.param.name; });
+
+// What is no tty is refused from what stat and sysfs say: it is never opened, so a FIFO's
+// reader, a device's driver or a file's watchers see nothing.
+struct NotATtyCase
+{
+    const char *name;
+    mode_t kind;   // S_IFIFO, S_IFREG; 0: /dev/null
+    const char *expected;
+};
+
+void PrintTo(const NotATtyCase &row, std::ostream *os) { *os << row.name; }
+
+class SerialCoreNotATtyTest : public ::testing::TestWithParam<NotATtyCase>
+{
+protected:
+    void TearDown() override
+    {
+        if (!made.empty())
+            ::unlink(made.c_str());
+    }
+    std::string made;
+};
+
+TEST_P(SerialCoreNotATtyTest, IsRefusedWithoutBeingOpened)
+{
+    std::string path = "/dev/null";
+    if (GetParam().kind != 0) {
+        char name[] = "/tmp/psupanel-not-a-tty-XXXXXX";
+        const int fd = ::mkstemp(name);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        made = name;
+        if (GetParam().kind == S_IFIFO) {
+            ::unlink(name);
+            ASSERT_EQ(::mkfifo(name, 0600), 0);
+        }
+        path = made;
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_OPEN), 0);
+
+    serial::SerialCore core(nullptr, nullptr);
+    const serial::OpenResult result = core.Open(path);
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.reason.find(path + " is not a serial device" + GetParam().expected),
+              std::string::npos)
+        << result.reason;
+    char events[4096];
+    EXPECT_LE(::read(watch, events, sizeof events), 0) << path << " was opened";
+    ::close(watch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SerialCoreNotATtyTest,
+    ::testing::Values(NotATtyCase{"Fifo", S_IFIFO, " (a FIFO)"},
+                      NotATtyCase{"RegularFile", S_IFREG, " (a regular file)"},
+                      NotATtyCase{"MemoryDevice", 0, " (a mem device)"}),
+    [](const ::testing::TestParamInfo<NotATtyCase> &info) { return info.param.name; });
+
+TEST_F(SerialCoreTest, CloseGivesTheLineBackWithTheSettingsItHadAtOpen)
+{
+    OpenPeek();
+    termios before{};
+    ASSERT_EQ(tcgetattr(peek, &before), 0);
+    before.c_lflag |= ECHO | ICANON;
+    ASSERT_EQ(cfsetspeed(&before, B4800), 0);
+    ASSERT_EQ(tcsetattr(peek, TCSANOW, &before), 0);
+
+    Open();
+    termios during{};
+    ASSERT_EQ(tcgetattr(peek, &during), 0);
+    EXPECT_EQ(during.c_lflag & (ECHO | ICANON), 0u) << "raw while open";
+    core.Close();
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(peek, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
+    EXPECT_EQ(cfgetospeed(&after), speed_t{B4800});
+}
 
 } // namespace
