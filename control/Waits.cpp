@@ -185,7 +185,12 @@ bool AbandonPending() { return gAbandoning || gShutdown; }
 
 void BeginShutdown()
 {
-    gShutdown = true;
+    {
+        // Set under the mutex: a worker between testing the flag and waiting would miss the
+        // notification otherwise, and sleep on.
+        std::lock_guard<std::mutex> lock(gWorkerMutex);
+        gShutdown = true;
+    }
     gWorkerCv.notify_all();
     if (OnUiThread())
         QuitWaitLoops();

@@ -58,11 +58,18 @@ bool TComm::IsOpen() const
 
 void TComm::PostBurst(const uint8_t *data, size_t n)
 {
+    // Only the reader thread adds, so the test and the addition cannot race with another add.
+    if (queuedBytes_.load() + n > MaxQueuedBytes) {
+        ++droppedBursts_;
+        return;
+    }
+    queuedBytes_ += n;
     const unsigned session = session_.load();
     QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(n));
     QMetaObject::invokeMethod(
         this,
         [this, session, bytes] {
+            queuedBytes_ -= static_cast<size_t>(bytes.size());
             if (session == session_.load())
                 emit OnReceiveData(bytes);
         },

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 // The serial port as a QObject: resolves a COMn name, opens the device and hands each
 // received burst to the owning thread as OnReceiveData.
@@ -29,6 +31,15 @@ public:
     // Any thread; copies the bytes. False when the port is not open or the device is gone.
     bool WriteCommData(const char *buffer, int length);
     bool IsOpen() const;
+
+    // The bursts handed to the owning thread and not yet delivered hold at most this many
+    // bytes; a burst that would go beyond is dropped and counted. A device that sends faster
+    // than the owning thread takes its bursts (a USB device ignores the baud rate) can then
+    // not grow memory without bound.
+    static constexpr size_t MaxQueuedBytes = 64 * 1024;
+    size_t QueuedBytes() const { return queuedBytes_.load(); }
+    // Bursts dropped so far for want of room.
+    uint64_t DroppedBursts() const { return droppedBursts_.load(); }
     // The device the last StartComm resolved CommName to (empty before any).
     QString DevicePath() const { return devicePath_; }
 
@@ -44,6 +55,8 @@ private:
 
     // Sessions are numbered so that deliveries queued before StopComm are recognised as stale.
     std::atomic<unsigned> session_{0};
+    std::atomic<size_t> queuedBytes_{0};
+    std::atomic<uint64_t> droppedBursts_{0};
     QString devicePath_;
     serial::SerialCore core_;
 };

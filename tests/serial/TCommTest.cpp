@@ -54,6 +54,38 @@ protected:
     std::string configHome;
 };
 
+TEST_F(TCommTest, AFloodWhileTheOwningThreadIsBusyQueuesBoundedAndCountsWhatItDrops)
+{
+    TComm comm;
+    QByteArray received;
+    QObject::connect(&comm, &TComm::OnReceiveData, [&](const QByteArray &b) { received += b; });
+    QString reason;
+    ASSERT_TRUE(comm.StartComm(&reason)) << reason.toStdString();
+
+    // 2 MiB arrive in full bursts while this thread serves nothing.
+    const std::string chunk(serial::SerialCore::MaxBurst, 'x');
+    size_t written = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (written < 2 * 1024 * 1024 && std::chrono::steady_clock::now() < deadline) {
+        if (pty.WriteMaster(chunk))
+            written += chunk.size();
+        EXPECT_LE(comm.QueuedBytes(), TComm::MaxQueuedBytes);
+    }
+    ASSERT_GE(written, size_t{2 * 1024 * 1024});
+    // The reader may still be taking the last bursts; still without serving events.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (comm.DroppedBursts() == 0 && std::chrono::steady_clock::now() < until)
+        QThread::msleep(5);
+    EXPECT_GT(comm.DroppedBursts(), 0u);
+    EXPECT_LE(comm.QueuedBytes(), TComm::MaxQueuedBytes);
+
+    // What was kept is delivered once the thread serves its queue again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return comm.QueuedBytes() == 0; }, 10000));
+    EXPECT_GT(received.size(), 0);
+    EXPECT_LT(static_cast<size_t>(received.size()), written);
+    comm.StopComm();
+}
+
 TEST_F(TCommTest, BurstsAndTheLossArriveOnTheOwningThread)
 {
     TComm comm;
