@@ -37,13 +37,15 @@ for stage in $stages; do
             -DPSU_SANITIZE_THREAD=ON -DPSU_BUILD_UI=OFF
         cmake --build "$here/build-tsan"
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest "$here/build-tsan"
-        # The polling and threading tests of the control code link Qt: run them under TSan with
-        # the suppressions for Qt's own internals.
+        # The polling and threading tests of the control code and the serial component's Qt
+        # adapter link Qt: run them under TSan with the suppressions for Qt's own internals.
         cmake -S "$here" -B "$here/build-tsan-qt" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
             -DPSU_SANITIZE_THREAD=ON
-        cmake --build "$here/build-tsan-qt" --target control_tests
-        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan-qt.supp" \
-            "$here/build-tsan-qt/tests/control/control_tests"
+        cmake --build "$here/build-tsan-qt" --target control_tests tcomm_test
+        for suite in control/control_tests serial/tcomm_test; do
+            TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan-qt.supp" \
+                "$here/build-tsan-qt/tests/$suite"
+        done
         ;;
     fuzz)
         "$here/tests/fuzz/run-fuzz.sh" 60

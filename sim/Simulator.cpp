@@ -127,6 +127,18 @@ std::uint64_t Simulator::RepliesProduced() const
     return repliesProduced_;
 }
 
+std::size_t Simulator::QueuedReplies() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queue_.size();
+}
+
+std::uint64_t Simulator::RepliesDropped() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return repliesDropped_;
+}
+
 bool Simulator::WaitForLines(std::size_t count, std::chrono::milliseconds deadline) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -404,6 +416,12 @@ std::string Simulator::StatusReplyLocked(const std::string &text) const
 void Simulator::QueueReplyLocked(std::uint64_t number, const std::string &text,
                                  Clock::time_point at)
 {
+    // A real supply's output buffer is small: queries that come faster than the line carries
+    // the answers lose the answers that find no room.
+    if (queue_.size() >= kMaxQueuedReplies) {
+        ++repliesDropped_;
+        return;
+    }
     Job job;
     job.record.kind = SentReply::Kind::Reply;
     job.record.number = number;

@@ -56,6 +56,10 @@ public:
     std::vector<std::string> RefusedLines() const; // unknown or malformed, answered by nothing
     std::vector<SentReply> SentReplies() const;
     std::uint64_t RepliesProduced() const;
+    // Replies waiting for the line, at most kMaxQueuedReplies; the ones that found no room.
+    static constexpr std::size_t kMaxQueuedReplies = 256;
+    std::size_t QueuedReplies() const;
+    std::uint64_t RepliesDropped() const;
     bool WaitForLines(std::size_t count, std::chrono::milliseconds deadline) const;
     bool WaitForSent(std::size_t count, std::chrono::milliseconds deadline) const;
     bool WaitForHangUp(std::chrono::milliseconds deadline) const;
@@ -137,6 +141,7 @@ private:
     std::size_t sentTotal_ = 0;
     std::deque<Job> queue_;
     std::uint64_t repliesProduced_ = 0;
+    std::uint64_t repliesDropped_ = 0;
     std::chrono::milliseconds answerDelay_;
     bool silent_ = false;
     std::optional<std::uint64_t> lastBeforeSilence_;

@@ -34,20 +34,28 @@ public:
         for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
             std::string line = pending_.substr(0, end);
             pending_.erase(0, end + 1);
+            if (discarding_) {
+                // The end of a line too long to be a command.
+                discarding_ = false;
+                continue;
+            }
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             const std::string answer = console_.Execute(line);
             if (!answer.empty())
                 std::cerr << answer << std::endl;
         }
-        if (pending_.size() > 4096)
+        if (pending_.size() > 4096) {
             pending_.clear();
+            discarding_ = true;
+        }
         return true;
     }
 
 private:
     psusim::ControlConsole &console_;
     std::string pending_;
+    bool discarding_ = false;   // the rest of an over-long line is still to come
 };
 
 } // namespace

@@ -114,6 +114,20 @@ TEST_F(Program, ConsoleOnStdinSwitchesFaults)
     EXPECT_EQ(client.Received(), "TRK:0,1 OUT=x\n\r");
 }
 
+TEST_F(Program, ConsoleDiscardsTheRestOfAnOverLongLine)
+{
+    Launch({});
+    PtyClient client;
+    ASSERT_TRUE(client.Open(slavePath));
+    // Blanks, then a command: wherever the reader cut the line, its tail would read as one.
+    ASSERT_TRUE(process.WriteStdin(std::string(6000, ' ') + "bad-status-output on\n"));
+    ASSERT_TRUE(process.WriteStdin("state\n"));
+    ASSERT_TRUE(process.WaitForStderr("TRK:0,1 OUT=0", kDeadline));
+    ASSERT_TRUE(client.Write("STATUS?\r\n"));
+    ASSERT_TRUE(client.ReadUntilEndsWith("\n\r", kDeadline));
+    EXPECT_EQ(client.Received(), "TRK:0,1 OUT=0\n\r");
+}
+
 TEST_F(Program, KeepsRunningWhenStdinEnds)
 {
     Launch({});

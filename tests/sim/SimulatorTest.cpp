@@ -288,4 +288,19 @@ TEST_F(SimulatorLink, RefusesToReplaceAFile)
 }
 
 } // namespace
+TEST_F(SimulatorLine, AFloodOfQueriesQueuesABoundedNumberOfRepliesAndDropsTheRest)
+{
+    // 2000 queries at once, far faster than the line carries the answers.
+    std::string flood;
+    for (int i = 0; i < 2000; ++i)
+        flood += "VSET1?\r\n";
+    const std::size_t before = simulator->ReceivedLines().size();
+    ASSERT_TRUE(client.Write(flood));
+    ASSERT_TRUE(simulator->WaitForLines(before + 2000, kDeadline));
+    EXPECT_LE(simulator->QueuedReplies(), Simulator::kMaxQueuedReplies);
+    EXPECT_GE(simulator->RepliesDropped(), 2000u - Simulator::kMaxQueuedReplies - 200);
+    // The replies kept still go out whole.
+    ASSERT_TRUE(client.ReadUntilEndsWith("0.000\n\r", kDeadline));
+}
+
 } // namespace psusim::testing
