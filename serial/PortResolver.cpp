@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <tuple>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 namespace serial {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -181,12 +184,57 @@ Resolution ResolveCommName(const std::string &commName)
     return ResolveCommName(commName, DefaultPortRoots());
 }
 
+namespace {
+
+std::string FirstLineOf(const std::string &path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+} // namespace
+
+std::string UsbIdentity(const std::string &devicePath, const PortRoots &roots)
+{
+    std::error_code ec;
+    // A link such as /dev/serial/by-id/… leads to the node sysfs knows by name.
+    const fs::path node = fs::canonical(devicePath, ec);
+    if (ec)
+        return {};
+    fs::path dir = fs::canonical(roots.sysTtyDir + "/" + node.filename().string() + "/device", ec);
+    if (ec)
+        return {};
+    // The USB device is a few levels above its interface and the tty.
+    for (int level = 0; level < 6 && !dir.empty() && dir != dir.root_path(); ++level) {
+        const std::string vendor = FirstLineOf((dir / "idVendor").string());
+        if (!vendor.empty()) {
+            const std::string product = FirstLineOf((dir / "idProduct").string());
+            std::string name = FirstLineOf((dir / "manufacturer").string());
+            const std::string model = FirstLineOf((dir / "product").string());
+            if (!model.empty())
+                name += (name.empty() ? "" : " ") + model;
+            const std::string serialNumber = FirstLineOf((dir / "serial").string());
+            std::string ids = vendor + ":" + product;
+            if (!serialNumber.empty())
+                ids += ", serial " + serialNumber;
+            return name.empty() ? ids : name + " (" + ids + ")";
+        }
+        dir = dir.parent_path();
+    }
+    return {};
+}
+
 std::string DescribeCommName(const std::string &commName, const PortRoots &roots)
 {
     const Resolution resolution = ResolveCommName(commName, roots);
     if (resolution.path.empty())
         return "no device present";
-    return "→ " + resolution.path;
+    const std::string usb = UsbIdentity(resolution.path, roots);
+    return "→ " + resolution.path + (usb.empty() ? "" : " — " + usb);
 }
 
 std::string DescribeCommName(const std::string &commName)

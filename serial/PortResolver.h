@@ -30,7 +30,12 @@ PortRoots DefaultPortRoots();
 Resolution ResolveCommName(const std::string &commName);
 Resolution ResolveCommName(const std::string &commName, const PortRoots &roots);
 
-// A short line for the port list: "→ /dev/ttyUSB0" or "no device present".
+// What sysfs says of the USB device behind a serial device, as /dev/serial/by-id names it:
+// "FTDI FT232R USB UART (0403:6001, serial A10K1234)"; empty when it is not on USB.
+std::string UsbIdentity(const std::string &devicePath, const PortRoots &roots);
+
+// A short line for the port list: "→ /dev/ttyUSB0", with the USB identity after a dash where
+// sysfs has one, or "no device present".
 std::string DescribeCommName(const std::string &commName);
 std::string DescribeCommName(const std::string &commName, const PortRoots &roots);
 

@@ -94,6 +94,18 @@ void TForm3::FormShow()
     cbo1->setCurrentIndex(0);
     // Devices come and go between showings; the index may not have changed.
     ShowResolution();
+    ListDevices();
+}
+
+void TForm3::ListDevices()
+{
+    // Each name of the list says, on hovering, which device it opens and, for a USB adapter,
+    // which one (maker, model, serial number), so that two adapters can be told apart.
+    for (int i = 0; i < cbo1->count(); ++i) {
+        const std::string name = cbo1->itemText(i).toStdString();
+        cbo1->setItemData(i, QString::fromStdString(name + " " + serial::DescribeCommName(name)),
+                          Qt::ToolTipRole);
+    }
 }
 
 void TForm3::Button1Click()

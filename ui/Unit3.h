@@ -24,6 +24,7 @@ private:
     void Button1Click();
     void Button2Click();
     void ShowResolution();
+    void ListDevices();
 
     TComm &comm1;
     QLabel *Label1;

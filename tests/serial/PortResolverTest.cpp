@@ -227,6 +227,34 @@ TEST(PortResolverDescribeTest, DescribesThePathOrItsAbsence)
     EXPECT_EQ(serial::DescribeCommName("LPT1", tree.Roots()), "no device present");
 }
 
+TEST(PortResolverDescribeTest, NamesTheUsbDeviceBehindTheNodeAsSysfsHasIt)
+{
+    PortTree tree;
+    tree.AddNode("ttyUSB0");
+    tree.AddNode("ttyACM0");
+    // sysfs: the tty's device is the USB interface, one level below the USB device.
+    const std::string usb = tree.Root() + "/sysdev/usb1/1-2";
+    fs::create_directories(usb + "/1-2:1.0");
+    for (const auto &[file, text] : std::vector<std::pair<const char *, const char *>>{
+             {"idVendor", "0403"}, {"idProduct", "6001"}, {"manufacturer", "FTDI"},
+             {"product", "FT232R USB UART"}, {"serial", "A10K1234"}})
+        std::ofstream(usb + "/" + file) << text << "\n";
+    fs::create_directories(tree.Root() + "/sys/ttyUSB0");
+    fs::create_directory_symlink(usb + "/1-2:1.0", tree.Root() + "/sys/ttyUSB0/device");
+    // A by-id style link leads to the same node.
+    fs::create_directories(tree.Root() + "/by-id");
+    fs::create_symlink(tree.Root() + "/dev/ttyUSB0", tree.Root() + "/by-id/usb-FTDI-if00");
+    tree.Link("COM2", "@/by-id/usb-FTDI-if00");
+
+    const std::string identity = "FTDI FT232R USB UART (0403:6001, serial A10K1234)";
+    EXPECT_EQ(serial::UsbIdentity(tree.Root() + "/dev/ttyUSB0", tree.Roots()), identity);
+    EXPECT_EQ(serial::DescribeCommName("COM2", tree.Roots()),
+              "→ " + tree.Root() + "/by-id/usb-FTDI-if00 — " + identity);
+    // Not on USB, or no sysfs entry: the path alone.
+    EXPECT_EQ(serial::UsbIdentity(tree.Root() + "/dev/ttyACM0", tree.Roots()), "");
+    EXPECT_EQ(serial::DescribeCommName("COM1", tree.Roots()), "→ " + tree.Root() + "/dev/ttyACM0");
+}
+
 // Sets or removes an environment variable for one scope.
 class ScopedEnv
 {

@@ -155,6 +155,15 @@ TEST_F(ConfigRs232Test, DeviceLineShowsWhereTheSelectedNameLeads)
     EXPECT_EQ(device.toolTip(), QString::fromUtf8("→ ") + missing_);
 }
 
+TEST_F(ConfigRs232Test, EveryNameOfTheListSaysWhichDeviceItOpens)
+{
+    OpenDialog();
+    EXPECT_EQ(Ports().itemData(2, Qt::ToolTipRole).toString(),
+              QString::fromUtf8("COM3 → ") + pty_.Slave());
+    EXPECT_EQ(Ports().itemData(24, Qt::ToolTipRole).toString(),
+              QString::fromUtf8("COM25 → ") + missing_);
+}
+
 TEST_F(ConfigRs232Test, MissingDeviceShowsTheReasonAndKeepsTheDialogOpen)
 {
     OpenDialog();
