@@ -81,9 +81,10 @@ void TForm1::DescribeControls()
     Describe(BitBtn5, QStringLiteral("Save to a memory slot"));
     Describe(BitBtn6, QStringLiteral("Recall a memory slot"));
 
-    const char *const panels[] = {"Status", "Output mode status", "Entry status"};
+    // Described, not named: a label's name would hide the message it shows.
+    const char *const panels[] = {"Connection status", "Output mode status", "Entry status"};
     for (int panel = 1; panel <= 3; ++panel)
-        Describe(StatusPanel[panel], QLatin1String(panels[panel - 1]));
+        StatusPanel[panel]->setAccessibleDescription(QLatin1String(panels[panel - 1]));
 }
 
 void TForm1::OrderTabs()

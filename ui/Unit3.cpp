@@ -63,8 +63,8 @@ TForm3::TForm3(TComm &comm, QWidget *parent)
     ReportAsDialog(this);
     Label1->setBuddy(cbo1);
     Describe(cbo1, QStringLiteral("Serial port"), QStringLiteral("The port name to open"));
-    Describe(PortDevice, QStringLiteral("Device"),
-             QStringLiteral("The device the chosen port name opens"));
+    // A label's name would hide its text, the device path, from a screen reader.
+    PortDevice->setAccessibleDescription(QStringLiteral("The device the chosen port name opens"));
     Describe(Button1, QStringLiteral("OK"), QStringLiteral("Opens the chosen port"));
 
     connect(cbo1, &QComboBox::currentIndexChanged, this,
