@@ -48,7 +48,7 @@ protected:
     // Runs action once on the UI thread after ms milliseconds; never after the test has ended.
     void After(int ms, std::function<void()> action);
 
-    // A field changed as the windows change it: widget text and mirror together.
+    // A field changed as the windows change it.
     static void Type(Field field, const std::string &text) { SetField(field, text); }
 
     std::vector<std::string> Lines() const { return wire.Lines(); }
