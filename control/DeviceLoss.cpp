@@ -8,19 +8,11 @@ void LoseDevice(const std::string &device)
     ControlState.DeviceLost = true;
     // Nothing more goes out and nothing unanswered is waited for: the poll stops at its next
     // query, a sequence in progress runs out its waits without a line, and no countdown starts.
-    ControlState.PollEnabled = false;
-    ControlState.OpCode = opIdle;
     ControlState.AwaitingReply = false;
-    ControlState.ReplyMode = rmNone;
-    ControlState.ReplyCount = 255;
-    ControlState.OutputOn = false;
-    ControlState.PendingSetpoint.ClearAll();
+    DropToUnlinked();
     FrontPanel &panel = Panel();
     if (panel.QueryingVisible() && ControlState.ProgressMode != pmCountdown)
         CloseProgress();
-    ClearReadouts();
-    // The controls that need the supply wait for the next link, as before the first one.
-    panel.SetPanel1Enabled(false);
     panel.SetStatusText(1, "Device lost: " + device);
 }
 

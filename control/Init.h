@@ -116,6 +116,9 @@ void SwitchOutputOff();
 // as switching off does, but sends nothing; the readouts are cleared and the controls wait for
 // the next link. Does nothing while the output is off and no worker runs.
 void StopPolling();
+// The state before a link, without a command to the supply: no poll, no output believed on,
+// nothing routed or pending, readouts empty, the controls that need the supply disabled.
+void DropToUnlinked();
 // Longest a poll step can take to finish: its pause, its flush, and a timeout countdown that
 // it may have run into.
 constexpr int kPollStepDeadlineMs = 15000;

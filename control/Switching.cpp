@@ -28,12 +28,9 @@ void SwitchOutputOff()
     ClearReadouts();
 }
 
-void StopPolling()
+void DropToUnlinked()
 {
-    if (!ControlState.OutputOn && !PollWorkerAlive())
-        return;
     ControlState.PollEnabled = false;
-    WaitPollWorkerIdle(kPollStepDeadlineMs);
     ControlState.ReplyMode = rmNone;
     ControlState.OutputOn = false;
     ControlState.OpCode = opIdle;
@@ -42,6 +39,15 @@ void StopPolling()
     ClearReadouts();
     // Until the next link the panel knows nothing of the supply behind the port.
     Panel().SetPanel1Enabled(false);
+}
+
+void StopPolling()
+{
+    if (!ControlState.OutputOn && !PollWorkerAlive())
+        return;
+    ControlState.PollEnabled = false;
+    WaitPollWorkerIdle(kPollStepDeadlineMs);
+    DropToUnlinked();
 }
 
 void SetModeControls(int mode)
