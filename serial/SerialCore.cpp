@@ -179,7 +179,7 @@ void SerialCore::Close()
 {
     if (!started_)
         return;
-    Drain();
+    const bool drained = Drain();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -192,13 +192,13 @@ void SerialCore::Close()
         reader_.join();
     if (writer_.joinable())
         writer_.join();
-    Release();
+    Release(drained);
     started_ = false;
     stopping_ = false;
     lost_ = false;
 }
 
-void SerialCore::Drain()
+bool SerialCore::Drain()
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DrainMs);
     {
@@ -207,13 +207,16 @@ void SerialCore::Drain()
         chunkWritten_.wait_until(lock, deadline,
                                  [this] { return lost_ || (queue_.empty() && !writing_); });
         if (lost_ || !queue_.empty() || writing_)
-            return;
+            return false;
     }
     // Then the driver's own buffer, where the device reports one.
     int queued = 0;
-    while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 &&
-           std::chrono::steady_clock::now() < deadline)
+    while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 bool SerialCore::Write(const uint8_t *data, size_t n)
@@ -380,9 +383,12 @@ void SerialCore::Wake()
     } while (put < 0 && errno == EINTR);
 }
 
-void SerialCore::Release()
+void SerialCore::Release(bool drained)
 {
-    tcflush(fd_, TCIOFLUSH);
+    // Unsent output is discarded only when the drain gave up: close() would otherwise wait for
+    // it (up to half a minute on a serial port). After a full drain it must stay, because on a
+    // pseudo-terminal an output flush also throws away what the far end has not read yet.
+    tcflush(fd_, drained ? TCIFLUSH : TCIOFLUSH);
     // The next program finds the line as this one found it (fails harmlessly on a lost one).
     tcsetattr(fd_, TCSANOW, &savedSettings_);
     ::ioctl(fd_, TIOCNXCL);

@@ -51,8 +51,8 @@ public:
     // descriptor is kept. The terminal settings found are put back at Close.
     OpenResult Open(const std::string &devicePath);
     // Does nothing when closed. Otherwise refuses further writes, lets the bytes already
-    // accepted reach the line for at most DrainMs, discards what is still unsent or unread and
-    // joins both threads.
+    // accepted reach the line for at most DrainMs, discards what is still unread (and unsent,
+    // if the drain ran out of time) and joins both threads.
     void Close();
     // Copies the bytes and queues them behind earlier writes; false when not open or lost.
     bool Write(const uint8_t *data, size_t n);
@@ -63,10 +63,11 @@ private:
     void ReaderLoop();
     void WriterLoop();
     bool WriteAll(const std::vector<uint8_t> &chunk);
-    void Drain();
+    // True when everything accepted has left, as far as the driver can tell.
+    bool Drain();
     void MarkLost();
     void Wake();
-    void Release();
+    void Release(bool drained);
 
     BurstHandler onBurst_;
     LostHandler onLost_;
