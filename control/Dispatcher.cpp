@@ -2,14 +2,12 @@
 // The operation dispatcher: operation codes become command lines.
 
 #include "control/Init.h"
+#include "control/QuerySequences.h"
 #include "control/SetpointTable.h"
 
 #include <charconv>
 
 namespace {
-
-const char *const kLinkQueries[] = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
-                                    "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
 
 const char *TrackCommandFor(uint8_t op)
 {
@@ -99,9 +97,9 @@ std::string SetpointCommand(const SetpointRow &row, const std::string &text)
     return row.prefix + FormatSetpoint(text);
 }
 
-void RunOperation()
+void RunOperation(uint8_t op)
 {
-    const uint8_t op = ControlState.OpCode;
+    ControlState.OpCode = op;
     if (const char *track = TrackCommandFor(op)) {
         RunTrackOperation(op, track);
     } else if (const SetpointRow *setpoint = SetpointRowForOp(op)) {
@@ -136,8 +134,8 @@ std::string FormatSetpoint(const std::string &text)
 
 void LinkQuerySequence()
 {
-    for (const char *query : kLinkQueries) {
-        SendCommand(query);
+    for (const QueryStep &step : kLinkSequence) {
+        SendCommand(step.query);
         WaitRepeated(300, 1);
     }
 }

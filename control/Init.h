@@ -91,7 +91,8 @@ std::string TxBufferBytes();
 
 // ---- Operation dispatcher (Dispatcher.cpp) ----------------------------------------------------
 
-void RunOperation();
+// Records op as the operation in progress (OpCode) and runs it.
+void RunOperation(uint8_t op);
 std::string FormatSetpoint(const std::string &text);
 void LinkQuerySequence();
 void ClearReadouts();
@@ -131,11 +132,10 @@ void BitBtn4Click();
 constexpr size_t kRxBufferSize = 2048;   // the largest burst the serial component delivers
 // The main window's receive handler: copies the chunk, counts a reply on a final CR, routes it.
 void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength);
-void RouteReply();
 void DecodeTrackStatus(const std::string &code);
 void ApplyOutputStatusLink(const std::string &c);
 void ApplyOutputStatusRecall(const std::string &c);
-// Byte i of the last chunk as a one-character text, or empty when the chunk was shorter.
+// Byte i of the latest chunk as a one-character text, or empty when the chunk was shorter.
 std::string RxChar(size_t offset);
 
 // ---- Device loss and return (DeviceLoss.cpp) --------------------------------------------------

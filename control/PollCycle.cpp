@@ -4,6 +4,7 @@
 // finishing becomes that worker's next cycle instead of a second chain.
 
 #include "control/Init.h"
+#include "control/QuerySequences.h"
 #include "control/SetpointTable.h"
 #include "control/WaitsInternal.h"
 
@@ -16,9 +17,6 @@
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-const char *const kPollQueries[] = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
-                                    "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
 
 struct PollWorkerState
 {
@@ -48,10 +46,10 @@ void RunCycle(uint64_t cycle, Clock::time_point requestTime)
     const auto polling = [cycle] {
         return ControlState.PollEnabled && CycleCurrent(cycle) && !WorkerStopRequested();
     };
-    for (const char *query : kPollQueries) {
+    for (const QueryStep &step : kPollSequence) {
         if (!polling())
             return;
-        SendPollQuery(query);
+        SendPollQuery(step.query);
         WaitRepeated(300, 1);
         FlushPendingSetpoint();
     }

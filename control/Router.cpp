@@ -3,9 +3,10 @@
 // interpreted by its position under the sequence in progress.
 
 #include "control/Init.h"
+#include "control/QuerySequences.h"
+#include "control/SetpointTable.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -14,27 +15,39 @@ namespace {
 constexpr int kMaxNestedStatusQueries = 8;
 int gNestedStatusQueries = 0;
 
-// A copy of the last chunk; large enough for any burst the serial component delivers.
-uint8_t RxBuffer[kRxBufferSize];
-size_t RxLength = 0;
-// The last chunk is the first complete reply since a "STATUS?" went out. Only such a chunk may
-// change the output mode or the output: noise or a shifted reply must not switch the supply.
-bool RxAnswersStatus = false;
-
-void SetIfNumeric(Field field)
+// One chunk as the serial component delivered it, with what its arrival told.
+struct ReceivedChunk
 {
-    if (IsNumber(ControlState.ReplyText))
-        SetField(field, ControlState.ReplyText);
-}
+    std::string bytes;
+    // The first complete reply since a "STATUS?" went out. Only such a chunk may change the
+    // output mode or the output: noise or a shifted reply must not switch the supply.
+    bool answersStatus = false;
 
-// The two-character output-mode code; empty (not a number) when the chunk is too short to
-// hold both characters, so that bytes an earlier reply left behind are never decoded.
-std::string ModeCode()
+    // The reply less its two terminator bytes; a 1-byte chunk (a lone terminator after a
+    // pause) carries no text.
+    std::string Text() const { return bytes.size() >= 2 ? bytes.substr(0, bytes.size() - 2) : ""; }
+    // Byte offset as a one-character text, or empty when the chunk is shorter.
+    std::string Char(size_t offset) const
+    {
+        return offset < bytes.size() ? std::string(1, bytes[offset]) : std::string();
+    }
+    // The two-character output-mode code; empty (not a number) when the chunk is too short to
+    // hold both characters, so that bytes an earlier reply left behind are never decoded.
+    std::string ModeCode() const
+    {
+        const std::string first = Char(4), second = Char(6);
+        return first.empty() || second.empty() ? std::string() : first + second;
+    }
+};
+
+// The latest chunk received. Each step of the router works on the chunk it is handed; only a
+// step that waited for a re-queried status reads, from here, the answer that arrived meanwhile.
+ReceivedChunk RxChunk;
+
+void SetIfNumeric(Field field, const std::string &text)
 {
-    const std::string first = RxChar(4), second = RxChar(6);
-    if (first.empty() || second.empty())
-        return std::string();
-    return first + second;
+    if (IsNumber(text))
+        SetField(field, text);
 }
 
 void CheckModeRadio(int radio, int mode)
@@ -45,76 +58,85 @@ void CheckModeRadio(int radio, int mode)
     SelectOutputMode(mode);
 }
 
-void RouteLink(uint8_t count)
+void RouteLink(const QueryStep &step, const ReceivedChunk &chunk)
 {
-    switch (count) {
-    case 2: IsNumber(ControlState.ReplyText) ? SetField(Field::Edit5, ControlState.ReplyText)
-                                             : StepProgress(); break;
-    case 3: IsNumber(ControlState.ReplyText) ? SetField(Field::Edit7, ControlState.ReplyText)
-                                             : StepProgress(); break;
-    case 4: IsNumber(ControlState.ReplyText) ? SetField(Field::Edit6, ControlState.ReplyText)
-                                             : StepProgress(); break;
-    case 5: IsNumber(ControlState.ReplyText) ? SetField(Field::Edit8, ControlState.ReplyText)
-                                             : StepProgress(); break;
-    case 6:
-    case 7:
-    case 8:
-    case 9: StepProgress(); break;
-    case 10:
+    switch (step.feeds) {
+    case ReplyFeeds::Nothing: break;
+    case ReplyFeeds::Field:
+        IsNumber(chunk.Text()) ? SetField(step.field, chunk.Text()) : StepProgress();
+        break;
+    case ReplyFeeds::Progress: StepProgress(); break;
+    case ReplyFeeds::Status:
         StepProgress();
         CloseProgress();
         ControlState.AwaitingReply = false;
-        if (!RxAnswersStatus)
+        if (!chunk.answersStatus)
             break;
-        DecodeTrackStatus(ModeCode());
-        if (RxAnswersStatus)
-            ApplyOutputStatusLink(RxChar(12));
+        DecodeTrackStatus(chunk.ModeCode());
+        if (RxChunk.answersStatus)
+            ApplyOutputStatusLink(RxChunk.Char(12));
         break;
-    default: break;
     }
 }
 
-void RouteMonitor(uint8_t count)
+void RouteMonitor(const QueryStep &step, const ReceivedChunk &chunk)
 {
-    static const Field kMonitorFields[] = {Field::Edit1, Field::Edit2, Field::Edit3,
-                                           Field::Edit4, Field::Edit5, Field::Edit7,
-                                           Field::Edit6, Field::Edit8};
-    if (count >= 1 && count <= 4) {
-        if (ControlState.OpCode != opIdle)
-            SetIfNumeric(kMonitorFields[count - 1]);
-    } else if (count >= 5 && count <= 8) {
-        // A setpoint the user changed and the worker has not sent yet, or one the user is
-        // typing, is newer than the supply's reading: writing the reading over it would lose it.
-        const Field field = kMonitorFields[count - 1];
-        if (ControlState.PendingSetpoint.Of(field) != opIdle || Panel().FieldEdited(field))
-            return;
-        SetIfNumeric(field);
-    } else if (count == 9) {
+    if (step.feeds == ReplyFeeds::Status) {
         ControlState.ReplyCount = 0;
         StartPollCycle();
+        return;
+    }
+    if (SetpointRowFor(step.field)) {
+        // A setpoint the user changed and the worker has not sent yet, or one the user is
+        // typing, is newer than the supply's reading: writing the reading over it would lose it.
+        if (ControlState.PendingSetpoint.Of(step.field) != opIdle ||
+            Panel().FieldEdited(step.field))
+            return;
+        SetIfNumeric(step.field, chunk.Text());
+    } else if (ControlState.OpCode != opIdle) {
+        SetIfNumeric(step.field, chunk.Text());
     }
 }
 
-void RouteRecall(uint8_t count)
+void RouteRecall(const QueryStep &step, const ReceivedChunk &chunk)
 {
-    static const Field kRecallFields[] = {Field::Edit5, Field::Edit7, Field::Edit6,
-                                          Field::Edit8, Field::Edit1, Field::Edit2,
-                                          Field::Edit3, Field::Edit4};
-    if (count >= 1 && count <= 8) {
-        SetIfNumeric(kRecallFields[count - 1]);
+    if (step.feeds != ReplyFeeds::Status) {
+        SetIfNumeric(step.field, chunk.Text());
         StepProgress();
-    } else if (count == 9) {
-        if (!RxAnswersStatus) {
-            StepProgress();
-            return;
-        }
-        DecodeTrackStatus(ModeCode());
+        return;
+    }
+    if (!chunk.answersStatus) {
         StepProgress();
-        // The re-queried status may have been routed meanwhile; its answer is the chunk now.
-        if (RxAnswersStatus)
-            ApplyOutputStatusRecall(RxChar(12));
-    } else {
-        ControlState.ReplyMode = rmNone;
+        return;
+    }
+    DecodeTrackStatus(chunk.ModeCode());
+    StepProgress();
+    // The re-queried status may have been routed meanwhile; its answer is the latest chunk.
+    if (RxChunk.answersStatus)
+        ApplyOutputStatusRecall(RxChunk.Char(12));
+}
+
+// The count-th complete reply under the sequence in progress goes where its query's row says.
+void RouteReply(const ReceivedChunk &chunk)
+{
+    ControlState.ReplyText = chunk.Text();
+    const uint8_t count = ControlState.ReplyCount;
+    switch (ControlState.ReplyMode) {
+    case rmLink:
+        if (const QueryStep *step = kLinkSequence.Answered(count))
+            RouteLink(*step, chunk);
+        break;
+    case rmMonitor:
+        if (const QueryStep *step = kPollSequence.Answered(count))
+            RouteMonitor(*step, chunk);
+        break;
+    case rmRecall:
+        if (const QueryStep *step = kRecallSequence.Answered(count))
+            RouteRecall(*step, chunk);
+        else
+            ControlState.ReplyMode = rmNone;
+        break;
+    default: break;
     }
 }
 
@@ -126,12 +148,7 @@ struct ClearGuardOnExit
 
 } // namespace
 
-std::string RxChar(size_t offset)
-{
-    if (offset >= RxLength)
-        return std::string();
-    return std::string(1, static_cast<char>(RxBuffer[offset]));
-}
+std::string RxChar(size_t offset) { return RxChunk.Char(offset); }
 
 void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
 {
@@ -139,29 +156,14 @@ void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
     const size_t length = std::min({bufferLength, kRxBufferSize, size_t{0xFFFF}});
     if (length == 0 || !buffer)
         return;
-    std::memcpy(RxBuffer, buffer, length);
-    RxLength = length;
-    RxAnswersStatus = false;
-    if (RxBuffer[length - 1] == '\r') {
+    ReceivedChunk chunk;
+    chunk.bytes.assign(reinterpret_cast<const char *>(buffer), length);
+    if (buffer[length - 1] == '\r') {
         ControlState.ReplyCount = static_cast<uint8_t>(ControlState.ReplyCount + 1);
-        RxAnswersStatus = ControlState.StatusAnswerDue.exchange(false);
+        chunk.answersStatus = ControlState.StatusAnswerDue.exchange(false);
     }
-    RouteReply();
-}
-
-void RouteReply()
-{
-    // A 1-byte chunk (a lone terminator after a pause) carries no text.
-    ControlState.ReplyText =
-        RxLength >= 2 ? std::string(reinterpret_cast<const char *>(RxBuffer), RxLength - 2)
-                      : std::string();
-    const uint8_t count = ControlState.ReplyCount;
-    switch (ControlState.ReplyMode) {
-    case rmLink: RouteLink(count); break;
-    case rmMonitor: RouteMonitor(count); break;
-    case rmRecall: RouteRecall(count); break;
-    default: break;
-    }
+    RxChunk = chunk;
+    RouteReply(chunk);
 }
 
 void DecodeTrackStatus(const std::string &code)
@@ -194,8 +196,7 @@ void ApplyOutputStatusLink(const std::string &c)
     switch (StrToInt(c)) {
     case 1:
         SwitchOutputOn();
-        ControlState.OpCode = opStartPoll;
-        RunOperation();
+        RunOperation(opStartPoll);
         break;
     case 0: SwitchOutputOff(); break;
     default: break;
@@ -214,7 +215,6 @@ void ApplyOutputStatusRecall(const std::string &c)
         SwitchOutputOff();
     } else if (value == 1) {
         SwitchOutputOn();
-        ControlState.OpCode = opStartPoll;
-        RunOperation();
+        RunOperation(opStartPoll);
     }
 }

@@ -2,13 +2,7 @@
 // The link and recall sequences: read the supply's whole state into the front panel.
 
 #include "control/Init.h"
-
-namespace {
-
-const char *const kRecallQueries[] = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
-                                      "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
-
-} // namespace
+#include "control/QuerySequences.h"
 
 void LinkSupply()
 {
@@ -28,7 +22,7 @@ void LinkSupply()
     ShowProgress();
     ControlState.ProgressMode = pmStep;
     ResetLinkState();
-    RunOperation();
+    RunOperation(opLinkQuery);
     // A loss during the link stays on show.
     if (!ControlState.DeviceLost)
         panel.SetStatusText(1, "");
@@ -63,8 +57,8 @@ void RecallMemory()
     SendCommand("OUT0");
     SendCommand("RCL" + slot);
     WaitRepeated(100, 3);
-    for (const char *query : kRecallQueries) {
-        SendCommand(query);
+    for (const QueryStep &step : kRecallSequence) {
+        SendCommand(step.query);
         WaitRepeated(100, 3);
     }
     StepProgress();

@@ -16,8 +16,7 @@ void ValidateOnEnter(const SetpointRow &row)
     const bool number = TryStrToFloat(Panel().FieldText(row.field), v);
     SetField(row.field, number && WithinSetpointLimit(row, v) ? FormatForModel(v) : ZeroText());
     Panel().SetStatusText(3, "");
-    ControlState.OpCode = row.typedOp;
-    RunOperation();
+    RunOperation(row.typedOp);
 }
 
 } // namespace
@@ -42,8 +41,7 @@ void UpDownClick(int index, bool up)
         StepUp(v);
         SetField(row->field, FormatForModel(std::min(v, limit)));
     }
-    ControlState.OpCode = row->spinOp;
-    RunOperation();
+    RunOperation(row->spinOp);
 }
 
 bool EditKeyPress(Field field, char32_t key)

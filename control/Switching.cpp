@@ -5,8 +5,7 @@
 
 void SwitchOutputOn()
 {
-    ControlState.OpCode = opOutputOn;
-    RunOperation();
+    RunOperation(opOutputOn);
     ControlState.ReplyMode = rmMonitor;
     Panel().SetOutputCaption("ON");
     ControlState.OutputOn = true;
@@ -18,8 +17,7 @@ void SwitchOutputOff()
 {
     ControlState.PollEnabled = false;
     WaitTicks(500);
-    ControlState.OpCode = opOutputOff;
-    RunOperation();
+    RunOperation(opOutputOff);
     ControlState.ReplyMode = rmNone;
     Panel().SetOutputCaption("OFF");
     ControlState.OutputOn = false;
@@ -80,18 +78,16 @@ void SelectOutputMode(int mode)
 {
     const int checkedAtEntry = CheckedRadio();
     if (!ControlState.OutputOn) {
-        ControlState.OpCode = static_cast<uint8_t>(mode);
         SetModeControls(mode);
-        RunOperation();
+        RunOperation(static_cast<uint8_t>(mode));
     }
     // A status reply decoded while the command went out may have checked another mode; its own
     // mode logic has run and is the newer one, so this one must not apply its controls again.
     if (CheckedRadio() != checkedAtEntry)
         return;
     if (ControlState.OutputOn) {
-        ControlState.OpCode = static_cast<uint8_t>(mode);
         SetModeControls(mode);
-        RunOperation();
+        RunOperation(static_cast<uint8_t>(mode));
         if (CheckedRadio() != checkedAtEntry)
             return;
         SwitchOutputOff();
@@ -104,7 +100,6 @@ void BitBtn4Click()
         SwitchOutputOff();
     } else {
         SwitchOutputOn();
-        ControlState.OpCode = opStartPoll;
-        RunOperation();
+        RunOperation(opStartPoll);
     }
 }

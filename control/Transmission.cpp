@@ -66,13 +66,12 @@ bool ArmsGuard(GuardRule rule)
 
 bool IsStatusQuery(const std::string &line) { return line.rfind("STATUS?\r\n", 0) == 0; }
 
-void SendPrepared(GuardRule rule)
+// line is passed by value: a handler run inside the guard wait may frame a line of its own, and
+// this call still sends the line it was asked to send.
+void SendPrepared(std::string line, GuardRule rule)
 {
     if (ControlState.OpCode == opIdle)
         return;
-    // A handler run inside the guard wait may frame a line of its own; this call still sends
-    // the line it was asked to send.
-    const std::string line = TxBuffer;
     AwaitReply();
     bool ok = true;
     if (!ControlState.AwaitingReply) {
@@ -114,7 +113,7 @@ void AwaitReply()
         RunTimeoutCountdown();
 }
 
-void SendLine() { SendPrepared(GuardRule::ByOperation); }
+void SendLine() { SendPrepared(TxBuffer, GuardRule::ByOperation); }
 
 void SendCommand(const std::string &text)
 {
@@ -125,7 +124,7 @@ void SendCommand(const std::string &text)
 void SendPollQuery(const std::string &text)
 {
     PrepareLine(text);
-    SendPrepared(GuardRule::Query);
+    SendPrepared(TxBuffer, GuardRule::Query);
 }
 
 void WithNoLineInFlight(const std::function<void()> &body)

@@ -11,7 +11,6 @@ Tsave::Tsave(QWidget *parent)
 void Tsave::Button1Click()
 {
     RunHandler([] {
-        ControlState.OpCode = opSave;
-        RunOperation();
+        RunOperation(opSave);
     });
 }

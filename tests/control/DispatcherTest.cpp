@@ -95,11 +95,10 @@ class Dispatch : public ControlFixture, public ::testing::WithParamInterface<Dis
 TEST_P(Dispatch, SendsDefersAndRemembersByCode)
 {
     const DispatchRow &row = GetParam();
-    ControlState.OpCode = row.op;
     ControlState.OutputOn = row.outputOn;
     Type(row.field, row.fieldText);
     ControlState.SetLastSent(TypedCodeFor(row.op), row.lastSent);
-    RunHandler(RunOperation);
+    RunHandler([&] { RunOperation(row.op); });
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(ControlState.PendingSetpoint.Any(), row.pending);
     EXPECT_EQ(ControlState.OpCode, row.opAfter);
@@ -116,30 +115,31 @@ INSTANTIATE_TEST_SUITE_P(Rows, Dispatch, ::testing::ValuesIn(kDispatchRows),
 TEST_F(Dispatcher, TypedEntryOfTheSameTextTwiceSendsOneLine)
 {
     Type(Field::Edit5, "12.000");
-    for (int i = 0; i < 2; ++i) {
-        ControlState.OpCode = opTypedVSet1;
-        RunHandler(RunOperation);
-    }
+    for (int i = 0; i < 2; ++i)
+        RunHandler([] { RunOperation(opTypedVSet1); });
     EXPECT_EQ(Lines(), std::vector<std::string>{"VSET1:12."});
 }
 
 TEST_F(Dispatcher, StartPollStartsAWorkerAndSendsNothingItself)
 {
-    ControlState.OpCode = opStartPoll;
-    RunHandler(RunOperation);
-    EXPECT_TRUE(PollWorkerAlive());
-    // With polling not enabled the worker ends after its pause without a query.
-    EXPECT_TRUE(WaitPollWorkerIdle(5000));
+    ControlState.PollEnabled = true;
+    RunHandler([] { RunOperation(opStartPoll); });
     EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(PollWorkerAlive());
+    // The worker sends the cycle's first query after its pause.
+    ASSERT_TRUE(WaitFor([&] { return !Lines().empty(); }));
+    EXPECT_EQ(Lines().front(), "VOUT1?");
+    EXPECT_NE(Stamps().front().thread, uiThread);
+    ControlState.PollEnabled = false;
+    EXPECT_TRUE(WaitPollWorkerIdle(kPollStepDeadlineMs));
 }
 
 TEST_F(Dispatcher, ModeWithOutputOnSilencesPollWaitsThenSends)
 {
     ControlState.OutputOn = true;
     ControlState.PollEnabled = true;
-    ControlState.OpCode = opTrackParallel;
     const auto start = Clock::now();
-    RunHandler(RunOperation);
+    RunHandler([] { RunOperation(opTrackParallel); });
     EXPECT_EQ(Lines(), std::vector<std::string>{"TRACK2"});
     EXPECT_FALSE(ControlState.PollEnabled);
     EXPECT_EQ(ControlState.TrackCommand, "TRACK2");
@@ -152,10 +152,9 @@ TEST_F(Dispatcher, ModeWithOutputOnSilencesPollWaitsThenSends)
 TEST_F(Dispatcher, ModeIsSentAgainWhenTheOutputWentOffDuringTheWait)
 {
     ControlState.OutputOn = true;
-    ControlState.OpCode = opTrackSeries;
     // A status reply routed during the wait reported the output off.
     After(100, [] { ControlState.OutputOn = false; });
-    RunHandler(RunOperation);
+    RunHandler([] { RunOperation(opTrackSeries); });
     EXPECT_EQ(Lines(), (std::vector<std::string>{"TRACK1", "TRACK1"}));
     EXPECT_EQ(ControlState.TrackCommand, "TRACK1");
 }
@@ -192,8 +191,7 @@ TEST_P(Save, ClosesTheDialogSendsAndIdles)
     ControlState.PollEnabled = row.outputOn;
     ControlState.ReplyMode = rmMonitor;
     ControlState.ReplyCount = 4;
-    ControlState.OpCode = opSave;
-    RunHandler(RunOperation);
+    RunHandler([] { RunOperation(opSave); });
     EXPECT_TRUE(panel.saveClosed);
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(ControlState.OpCode, opIdle);

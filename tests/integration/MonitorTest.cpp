@@ -135,8 +135,7 @@ TEST_F(Monitor, SaveWithOutputOnSendsSlotRememberedModeAndOff)
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 3; }));
     rig.panel.saveSlot = "3";
-    ControlState.OpCode = opSave;
-    SupplyRig::Handle([] { RunOperation(); });
+    SupplyRig::Handle([] { RunOperation(opSave); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().back() == "OUT0"; }));
     const auto lines = PollLines();
     ASSERT_GE(lines.size(), 3u);
