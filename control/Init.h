@@ -132,6 +132,9 @@ void BitBtn4Click();
 constexpr size_t kRxBufferSize = 2048;   // the largest burst the serial component delivers
 // The main window's receive handler: copies the chunk, counts a reply on a final CR, routes it.
 void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength);
+// How many repeated status queries may run nested inside each other. A supply that keeps
+// answering an undecodable status would otherwise nest the re-query (and the stack) forever.
+constexpr int kMaxNestedStatusQueries = 8;
 void DecodeTrackStatus(const std::string &code);
 void ApplyOutputStatusLink(const std::string &c);
 void ApplyOutputStatusRecall(const std::string &c);

@@ -10,9 +10,6 @@
 
 namespace {
 
-// How many repeated status queries may run nested inside each other. A supply that keeps
-// answering an undecodable status would otherwise nest the re-query (and the stack) forever.
-constexpr int kMaxNestedStatusQueries = 8;
 int gNestedStatusQueries = 0;
 
 // One chunk as the serial component delivered it, with what its arrival told.

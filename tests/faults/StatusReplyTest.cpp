@@ -175,8 +175,8 @@ TEST_F(RecallStatus, PersistentlyUndecodableModeCodeIsQueriedAgainOnlyBoundedTim
     const auto lines = Lines();
     const auto statusQueries =
         static_cast<size_t>(std::count(lines.begin(), lines.end(), "STATUS?"));
-    EXPECT_GT(statusQueries, 1u);
-    EXPECT_LT(statusQueries, 20u);
+    // The first query and one repeat per level of nesting allowed.
+    EXPECT_EQ(statusQueries, 1u + kMaxNestedStatusQueries);
     EXPECT_EQ(Head(lines, recallLines.size()), recallLines);
     EXPECT_EQ(panel.status[2], kTrackError);
     EXPECT_TRUE(panel.exceptionBoxes.empty());

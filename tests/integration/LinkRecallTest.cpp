@@ -197,7 +197,7 @@ TEST_F(Sequences, RecallAgainstAPersistentlyBadStatusStopsRequeryingAndEnds)
     ControlState.OpCode = opIdle;
     SupplyRig::Handle([] { RecallMemory(); });
     // The first status query and a bounded number of repeats; then the recall runs to its end.
-    EXPECT_EQ(rig.CountLines("STATUS?"), 9u);
+    EXPECT_EQ(rig.CountLines("STATUS?"), 1u + kMaxNestedStatusQueries);
     EXPECT_EQ(rig.panel.status[2], "TRACK 出错重发!");
     EXPECT_FALSE(rig.panel.queryingVisible);
     EXPECT_EQ(ControlState.OpCode, opIdle);
