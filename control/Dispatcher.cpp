@@ -44,9 +44,8 @@ void RunTrackOperation(uint8_t op, const char *command)
     }
 }
 
-void RunSetpointOperation(uint8_t op, const SetpointRow &row)
+void RunSetpointOperation(uint8_t op, const SetpointRow &row, const std::string &text)
 {
-    const std::string text = Panel().FieldText(row.field);
     const bool typed = op == row.typedOp;
     if (typed && text == ControlState.LastSent(op)) {
         // The supply was last sent this very text: nothing waits to go out for this field.
@@ -97,13 +96,20 @@ std::string SetpointCommand(const SetpointRow &row, const std::string &text)
     return row.prefix + FormatSetpoint(text);
 }
 
+void RunSetpointOperation(uint8_t op, const std::string &text)
+{
+    ControlState.OpCode = op;
+    if (const SetpointRow *row = SetpointRowForOp(op))
+        RunSetpointOperation(op, *row, text);
+}
+
 void RunOperation(uint8_t op)
 {
     ControlState.OpCode = op;
     if (const char *track = TrackCommandFor(op)) {
         RunTrackOperation(op, track);
     } else if (const SetpointRow *setpoint = SetpointRowForOp(op)) {
-        RunSetpointOperation(op, *setpoint);
+        RunSetpointOperation(op, *setpoint, Panel().FieldText(setpoint->field));
     } else {
         switch (op) {
         case opLinkQuery: LinkQuerySequence(); break;

@@ -93,6 +93,9 @@ std::string TxBufferBytes();
 
 // Records op as the operation in progress (OpCode) and runs it.
 void RunOperation(uint8_t op);
+// RunOperation for a spinner or typed setpoint code, on the text its handler has just put into
+// the field (the field is not read back).
+void RunSetpointOperation(uint8_t op, const std::string &text);
 std::string FormatSetpoint(const std::string &text);
 void LinkQuerySequence();
 void ClearReadouts();

@@ -14,9 +14,10 @@ void ValidateOnEnter(const SetpointRow &row)
 {
     double v = 0;
     const bool number = TryStrToFloat(Panel().FieldText(row.field), v);
-    SetField(row.field, number && WithinSetpointLimit(row, v) ? FormatForModel(v) : ZeroText());
+    const std::string text = number && WithinSetpointLimit(row, v) ? FormatForModel(v) : ZeroText();
+    SetField(row.field, text);
     Panel().SetStatusText(3, "");
-    RunOperation(row.typedOp);
+    RunSetpointOperation(row.typedOp, text);
 }
 
 } // namespace
@@ -26,22 +27,27 @@ void UpDownClick(int index, bool up)
     const SetpointRow *row = SetpointRowForSpinner(index);
     if (!row)
         return;
-    double v = StrToFloat(Panel().FieldText(row->field));
+    std::string text = Panel().FieldText(row->field);
+    double v = StrToFloat(text);
     const double limit = SetpointLimit(*row);
     if (!WithinSetpointLimit(*row, v)) {
         // Typed beyond the limits without Enter: the spinner takes the text as Enter would.
-        SetField(row->field, ZeroText());
+        text = ZeroText();
+        SetField(row->field, text);
         v = 0;
     }
     if (!up) {
-        if (CanStepDown(v))
-            SetField(row->field, StepDown(v));
+        if (CanStepDown(v)) {
+            text = StepDown(v);
+            SetField(row->field, text);
+        }
     } else if (v < limit) {
         // One step, but never past the limit.
         StepUp(v);
-        SetField(row->field, FormatForModel(std::min(v, limit)));
+        text = FormatForModel(std::min(v, limit));
+        SetField(row->field, text);
     }
-    RunOperation(row->spinOp);
+    RunSetpointOperation(row->spinOp, text);
 }
 
 bool EditKeyPress(Field field, char32_t key)
