@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <future>
 #include <mutex>
@@ -245,7 +247,9 @@ TEST_F(SerialCoreTest, LargeWriteReachesTheLineIntactThroughAFullQueue)
     ASSERT_TRUE(Write(core, data));
     const std::string got = pty.ReadMaster(data.size());
     ASSERT_EQ(got.size(), data.size());
-    EXPECT_TRUE(got == data);
+    // The offset of the first byte that differs, rather than a quarter megabyte printed twice.
+    const auto differ = std::mismatch(got.begin(), got.end(), data.begin()).first - got.begin();
+    EXPECT_EQ(differ, static_cast<std::ptrdiff_t>(data.size()));
 }
 
 TEST_F(SerialCoreTest, ConcurrentWritersKeepTheirOrderAndWholeWrites)
