@@ -8,7 +8,7 @@ build="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libg
 case "${1:-build}" in
     build) wanted="$build" ;;
     run) wanted="$build xvfb xauth fonts-wqy-zenhei" ;;
-    test) wanted="$build xvfb xauth fonts-wqy-zenhei clang libclang-rt-14-dev dpkg-dev file \
+    test) wanted="$build xvfb xauth fonts-wqy-zenhei clang clang-format-14 libclang-rt-14-dev dpkg-dev file \
         desktop-file-utils appstream man-db" ;;
     *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
 esac
