@@ -113,7 +113,10 @@ void ThrowIfAbandoned()
         throw Abandoned{};
 }
 
-bool AbandonPending() { return gAbandoning || gShutdown; }
+bool AbandonPending()
+{
+    return gAbandoning || gShutdown;
+}
 
 void BeginShutdown()
 {
@@ -129,7 +132,10 @@ void BeginShutdown()
     StopPollWorker();
 }
 
-bool ShuttingDown() { return gShutdown; }
+bool ShuttingDown()
+{
+    return gShutdown;
+}
 
 namespace {
 
@@ -141,7 +147,7 @@ struct HandOver
     bool done = false;
     bool abandoned = false;
 };
-std::deque<std::shared_ptr<HandOver>> gHandOvers;   // guarded by gWorkerMutex
+std::deque<std::shared_ptr<HandOver>> gHandOvers; // guarded by gWorkerMutex
 
 // UI thread: runs every hand-over that is still wanted.
 void RunHandOvers()
