@@ -26,7 +26,7 @@ void SetPortWriter(PortWriter writer);
 // Sets a field's text on the front panel. UI thread.
 void SetField(Field field, const std::string &text);
 
-// ---- Waits and handler entry (Waits.cpp) ------------------------------------------------------
+// ---- Waits and handler entry (Waits.cpp, the timing in WaitTiming.cpp) ------------------------
 
 // Waits until ms milliseconds have passed on a monotonic clock. On the UI thread the event
 // queue is served meanwhile without spinning; on a worker it sleeps.

@@ -1,31 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Cooperative waits, handler entry and abandonment, and the hand-over of work from a worker to
-// the UI thread.
+// Handler entry and abandonment, the program's shutdown, the workers' stop flag, and the
+// hand-over of work from a worker to the UI thread. The timed waits are in WaitTiming.cpp.
 
 #include "control/Init.h"
+#include "control/WaitTiming.h"
 #include "control/WaitsInternal.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 
-#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <thread>
-#include <vector>
-
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// UI-thread bookkeeping: the nested loops of the waits on the stack, and whether the
-// sequences owning them are being abandoned.
-std::vector<QEventLoop *> gWaitLoops;
+// UI-thread bookkeeping: how deep the waits on the stack are nested, and whether the sequences
+// owning them are being abandoned.
 int gWaitDepth = 0;
 bool gAbandoning = false;
 std::atomic<bool> gShutdown{false};
@@ -35,59 +28,48 @@ std::mutex gWorkerMutex;
 std::condition_variable gWorkerCv;
 bool gWorkerStop = false;
 
-struct WaitScope
-{
-    WaitScope() { ++gWaitDepth; }
-    ~WaitScope() { --gWaitDepth; }
-};
-
-void QuitWaitLoops()
-{
-    for (QEventLoop *loop : gWaitLoops)
-        loop->quit();
-}
-
 void StartAbandon()
 {
     gAbandoning = true;
-    QuitWaitLoops();
-}
-
-int CeilMs(Clock::duration d)
-{
-    return static_cast<int>(
-        std::chrono::ceil<std::chrono::milliseconds>(d).count());
-}
-
-void UiWaitUntil(Clock::time_point deadline, bool honourAbandon)
-{
-    WaitScope scope;
-    for (;;) {
-        if (gShutdown || (honourAbandon && gAbandoning))
-            throw Abandoned{};
-        const auto now = Clock::now();
-        if (now >= deadline)
-            return;
-        QEventLoop loop;
-        gWaitLoops.push_back(&loop);
-        QTimer::singleShot(CeilMs(deadline - now), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-        gWaitLoops.erase(std::find(gWaitLoops.begin(), gWaitLoops.end(), &loop));
-    }
+    WakeUiWaits();
 }
 
 } // namespace
+
+UiWaitScope::UiWaitScope()
+{
+    ++gWaitDepth;
+}
+
+UiWaitScope::~UiWaitScope()
+{
+    --gWaitDepth;
+}
+
+int UiWaitDepth()
+{
+    return gWaitDepth;
+}
+
+std::mutex &WorkerMutex()
+{
+    return gWorkerMutex;
+}
+
+std::condition_variable &WorkerWakeUp()
+{
+    return gWorkerCv;
+}
+
+bool WorkerStopLocked()
+{
+    return gWorkerStop || gShutdown.load();
+}
 
 bool OnUiThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
-}
-
-bool WorkerSleepUntil(Clock::time_point deadline)
-{
-    std::unique_lock<std::mutex> lock(gWorkerMutex);
-    return !gWorkerCv.wait_until(lock, deadline, [] { return gWorkerStop || gShutdown.load(); });
 }
 
 bool WorkerStopRequested()
@@ -103,56 +85,6 @@ void SetWorkerStop(bool stop)
         gWorkerStop = stop;
     }
     gWorkerCv.notify_all();
-}
-
-void WaitTicks(int ms)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
-    if (OnUiThread())
-        UiWaitUntil(deadline, true);
-    else
-        WorkerSleepUntil(deadline);
-}
-
-void WaitTicksThroughAbandon(int ms)
-{
-    UiWaitUntil(Clock::now() + std::chrono::milliseconds(std::max(ms, 0)), false);
-}
-
-void WaitRepeated(int count, int ms)
-{
-    const bool ui = OnUiThread();
-    const auto step = std::chrono::milliseconds(std::max(ms, 0));
-    const auto start = Clock::now();
-    if (!ui) {
-        // A worker has no queue to serve: one sleep to the same deadline instead of a wake-up
-        // every ms. Stopping the workers still ends it early.
-        WorkerSleepUntil(start + std::max(count, 0) * step);
-        return;
-    }
-    std::optional<WaitScope> scope;
-    if (ui)
-        scope.emplace();
-    for (int i = 1; i <= count; ++i) {
-        if (ui) {
-            if (gShutdown || gAbandoning)
-                throw Abandoned{};
-            QCoreApplication::processEvents();
-            if (gShutdown || gAbandoning)
-                throw Abandoned{};
-        }
-        // Sleep towards this repeat's deadline, never longer than one step, so that the
-        // oversleeping of earlier repeats is made up instead of adding up.
-        const auto target = start + i * step;
-        const auto now = Clock::now();
-        if (now < target) {
-            const auto until = std::min(target, now + step);
-            if (ui)
-                std::this_thread::sleep_until(until);
-            else if (!WorkerSleepUntil(until))
-                return;
-        }
-    }
 }
 
 void RunHandler(const std::function<void()> &body)
@@ -181,7 +113,10 @@ void ThrowIfAbandoned()
         throw Abandoned{};
 }
 
-bool AbandonPending() { return gAbandoning || gShutdown; }
+bool AbandonPending()
+{
+    return gAbandoning || gShutdown;
+}
 
 void BeginShutdown()
 {
@@ -193,11 +128,14 @@ void BeginShutdown()
     }
     gWorkerCv.notify_all();
     if (OnUiThread())
-        QuitWaitLoops();
+        WakeUiWaits();
     StopPollWorker();
 }
 
-bool ShuttingDown() { return gShutdown; }
+bool ShuttingDown()
+{
+    return gShutdown;
+}
 
 namespace {
 
@@ -209,7 +147,7 @@ struct HandOver
     bool done = false;
     bool abandoned = false;
 };
-std::deque<std::shared_ptr<HandOver>> gHandOvers;   // guarded by gWorkerMutex
+std::deque<std::shared_ptr<HandOver>> gHandOvers; // guarded by gWorkerMutex
 
 // UI thread: runs every hand-over that is still wanted.
 void RunHandOvers()

@@ -25,7 +25,7 @@ void QuietAlsaError(const char *, int, const char *, int, const char *, ...) {}
 
 // Opens without blocking (a busy device must not hold the thread) and writes without blocking,
 // so that every step is bounded by the deadline and the stop flag.
-void PlaySamples(const std::vector<int16_t> &samples, const std::atomic<bool> &stop)
+void PlaySamples(const std::vector<int16_t> &samples, int sampleRate, const std::atomic<bool> &stop)
 {
     static std::once_flag quiet;
     std::call_once(quiet, [] { snd_lib_error_set_handler(QuietAlsaError); });
@@ -35,8 +35,8 @@ void PlaySamples(const std::vector<int16_t> &samples, const std::atomic<bool> &s
     snd_pcm_t *pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return;
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
-                           1, 50000) < 0) {
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sampleRate, 1,
+                           50000) < 0) {
         snd_pcm_close(pcm);
         return;
     }
@@ -68,11 +68,36 @@ void PlaySamples(const std::vector<int16_t> &samples, const std::atomic<bool> &s
 
 #else
 
-void PlaySamples(const std::vector<int16_t> &, const std::atomic<bool> &) {}
+void PlaySamples(const std::vector<int16_t> &, int, const std::atomic<bool> &) {}
 
 #endif
 
+class SoundDevice : public TonePlayer::Output
+{
+public:
+    void Play(const std::vector<int16_t> &samples, int sampleRate,
+              const std::atomic<bool> &stop) override
+    {
+        PlaySamples(samples, sampleRate, stop);
+    }
+};
+
+TonePlayer::Output *gDefaultOutput = nullptr;
+
+TonePlayer::Output &DefaultOutput()
+{
+    static SoundDevice device;
+    return gDefaultOutput ? *gDefaultOutput : device;
+}
+
 } // namespace
+
+TonePlayer::TonePlayer(Output *output) : output_(output ? *output : DefaultOutput()) {}
+
+void TonePlayer::SetDefaultOutput(Output *output)
+{
+    gDefaultOutput = output;
+}
 
 TonePlayer::~TonePlayer()
 {
@@ -89,7 +114,7 @@ void TonePlayer::Play(int frequencyHz, int durationMs)
     if (thread_.joinable())
         thread_.join();
     thread_ = std::thread([this, frequencyHz, durationMs] {
-        PlaySamples(SynthesizeTone(frequencyHz, durationMs, kSampleRate), stop_);
+        output_.Play(SynthesizeTone(frequencyHz, durationMs, kSampleRate), kSampleRate, stop_);
         busy_ = false;
     });
 }

@@ -1,96 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The waits, handler entry and UI hand-over of control/Waits.cpp, for the fuzz target only.
-// This deliberately duplicates about a hundred lines of Waits.cpp: the real waits run for 500 ms
-// on a Qt event queue, which would make each input take seconds. Here no time passes: a UI wait
-// takes one turn of the queue (WaitRepeated one per repeat; see SetQueueServer) and returns, and
-// a worker's sleep is held until the input's end (see RunWorkersToEnd). Abandonment, the nesting
-// count, RunHandler's catching and the hand-over follow Waits.cpp; keep them in step with it.
+// The timing of the waits for the fuzz build, in place of control/WaitTiming.cpp: the real waits
+// run for 500 ms on a Qt event loop, which would make each input take seconds. Here no time
+// passes: a UI wait takes one turn of the queue (WaitRepeated one per repeat; see
+// SetQueueServer) and returns, and a worker's sleep is held until the input's end (see
+// RunWorkersToEnd). Abandonment, shutdown, the stop flag and the hand-over are the control
+// library's own.
 
 #include "tests/fuzz/FastWaits.h"
 
 #include "control/Init.h"
+#include "control/WaitTiming.h"
 #include "control/WaitsInternal.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <QCoreApplication>
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// UI-thread bookkeeping, as in Waits.cpp.
-int gWaitDepth = 0;
-bool gAbandoning = false;
-std::atomic<bool> gShutdown{false};
-std::thread::id gUiThread = std::this_thread::get_id();
 std::function<void()> gQueueServer;
-std::string gUnexpectedFailure;
+bool gWorkersReleased = false; // under WorkerMutex()
 
-// Worker side: one mutex and condition for every worker sleep and hand-over.
-std::mutex gWorkerMutex;
-std::condition_variable gWorkerCv;
-bool gWorkerStop = false;
-bool gWorkersReleased = false;
-
-// Work a worker handed to the UI thread, with what the worker waits on. A hand-over the worker
-// gave up on is not run later.
-struct HandOver
-{
-    bool done = false;
-    bool abandoned = false;
-};
-struct PostedWork
-{
-    std::function<void()> body;
-    std::shared_ptr<HandOver> handOver;
-};
-std::deque<PostedWork> gPosted; // under gWorkerMutex
-
-struct WaitScope
-{
-    WaitScope() { ++gWaitDepth; }
-    ~WaitScope() { --gWaitDepth; }
-};
-
-void StartAbandon()
-{
-    gAbandoning = true;
-}
-
-// Bookkeeping only: RunHandler handles every failure alike.
-void NoteUnexpected(const std::string &what)
-{
-    if (gUnexpectedFailure.empty())
-        gUnexpectedFailure = what.empty() ? "(no message)" : what;
-}
-
-void ServePostedWork()
-{
-    for (;;) {
-        PostedWork work;
-        {
-            std::lock_guard<std::mutex> lock(gWorkerMutex);
-            if (gPosted.empty())
-                return;
-            work = std::move(gPosted.front());
-            gPosted.pop_front();
-            if (work.handOver->abandoned)
-                continue;
-        }
-        RunHandler(work.body);
-        {
-            std::lock_guard<std::mutex> lock(gWorkerMutex);
-            work.handOver->done = true;
-        }
-        gWorkerCv.notify_all();
-    }
-}
-
-// One turn of the event queue of a UI wait.
+// One turn of the event queue of a UI wait: the posted events are the workers' hand-overs.
+// Timers are not served: the control code has none but the real waits'.
 void ServeQueue()
 {
     if (gQueueServer) {
@@ -98,19 +30,19 @@ void ServeQueue()
         const std::function<void()> serve = gQueueServer;
         serve();
     }
-    ServePostedWork();
+    QCoreApplication::sendPostedEvents();
 }
 
-// UiWaitUntil of Waits.cpp with the deadline reached after one turn of the queue.
+// UiWaitUntil of WaitTiming.cpp with the deadline reached after one turn of the queue.
 void UiWait(int ms, bool honourAbandon)
 {
-    WaitScope scope;
-    if (gShutdown || (honourAbandon && gAbandoning))
+    UiWaitScope scope;
+    if (ShuttingDown() || (honourAbandon && AbandonPending()))
         throw Abandoned{};
     if (ms <= 0)
         return;
     ServeQueue();
-    if (gShutdown || (honourAbandon && gAbandoning))
+    if (ShuttingDown() || (honourAbandon && AbandonPending()))
         throw Abandoned{};
 }
 
@@ -118,16 +50,12 @@ void UiWait(int ms, bool honourAbandon)
 
 void ResetFastWaits()
 {
-    gWaitDepth = 0;
-    gAbandoning = false;
-    gShutdown = false;
-    gUiThread = std::this_thread::get_id();
     gQueueServer = nullptr;
-    gUnexpectedFailure.clear();
-    std::lock_guard<std::mutex> lock(gWorkerMutex);
-    gWorkerStop = false;
+    // A hand-over given up on is skipped when its event is served; served now, it is also gone
+    // from the control library's queue instead of piling up there from input to input.
+    QCoreApplication::sendPostedEvents();
+    std::lock_guard<std::mutex> lock(WorkerMutex());
     gWorkersReleased = false;
-    gPosted.clear();
 }
 
 void SetQueueServer(std::function<void()> serve)
@@ -135,60 +63,34 @@ void SetQueueServer(std::function<void()> serve)
     gQueueServer = std::move(serve);
 }
 
-int UiWaitDepth()
-{
-    return gWaitDepth;
-}
-
-std::string UnexpectedFailure()
-{
-    return gUnexpectedFailure;
-}
-
 bool RunWorkersToEnd(int deadlineMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
     {
-        std::lock_guard<std::mutex> lock(gWorkerMutex);
+        std::lock_guard<std::mutex> lock(WorkerMutex());
         gWorkersReleased = true;
     }
-    gWorkerCv.notify_all();
+    WorkerWakeUp().notify_all();
     for (;;) {
-        ServePostedWork();
+        QCoreApplication::sendPostedEvents();
         if (!PollWorkerAlive())
             return true;
         if (Clock::now() >= deadline)
             return false;
-        std::unique_lock<std::mutex> lock(gWorkerMutex);
-        gWorkerCv.wait_for(lock, std::chrono::microseconds(200), [] { return !gPosted.empty(); });
+        // Posting a hand-over notifies nobody: look again shortly.
+        std::unique_lock<std::mutex> lock(WorkerMutex());
+        WorkerWakeUp().wait_for(lock, std::chrono::microseconds(200));
     }
 }
 
-bool OnUiThread()
-{
-    return std::this_thread::get_id() == gUiThread;
-}
+// Nothing to wake: a UI wait here never blocks.
+void WakeUiWaits() {}
 
 bool WorkerSleepUntil(Clock::time_point)
 {
-    std::unique_lock<std::mutex> lock(gWorkerMutex);
-    gWorkerCv.wait(lock, [] { return gWorkersReleased || gWorkerStop || gShutdown.load(); });
-    return !(gWorkerStop || gShutdown);
-}
-
-bool WorkerStopRequested()
-{
-    std::lock_guard<std::mutex> lock(gWorkerMutex);
-    return gWorkerStop || gShutdown;
-}
-
-void SetWorkerStop(bool stop)
-{
-    {
-        std::lock_guard<std::mutex> lock(gWorkerMutex);
-        gWorkerStop = stop;
-    }
-    gWorkerCv.notify_all();
+    std::unique_lock<std::mutex> lock(WorkerMutex());
+    WorkerWakeUp().wait(lock, [] { return gWorkersReleased || WorkerStopLocked(); });
+    return !WorkerStopLocked();
 }
 
 void WaitTicks(int ms)
@@ -210,76 +112,12 @@ void WaitRepeated(int count, int)
         WorkerSleepUntil(Clock::now());
         return;
     }
-    WaitScope scope;
+    UiWaitScope scope;
     for (int i = 1; i <= count; ++i) {
-        if (gShutdown || gAbandoning)
+        if (AbandonPending())
             throw Abandoned{};
         ServeQueue();
-        if (gShutdown || gAbandoning)
+        if (AbandonPending())
             throw Abandoned{};
     }
-}
-
-void RunHandler(const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const Abandoned &) {
-    } catch (const std::exception &e) {
-        if (!dynamic_cast<const ConversionError *>(&e))
-            NoteUnexpected(e.what());
-        if (!gShutdown) {
-            try {
-                Panel().ShowExceptionBox(ExceptionBoxText(e.what()));
-            } catch (...) {
-            }
-        }
-        StartAbandon();
-    } catch (...) {
-        NoteUnexpected("an exception of no std::exception type");
-        StartAbandon();
-    }
-    if (gWaitDepth == 0)
-        gAbandoning = false;
-}
-
-void ThrowIfAbandoned()
-{
-    if (gAbandoning || gShutdown)
-        throw Abandoned{};
-}
-
-bool AbandonPending()
-{
-    return gAbandoning || gShutdown;
-}
-
-void BeginShutdown()
-{
-    gShutdown = true;
-    gWorkerCv.notify_all();
-    StopPollWorker();
-}
-
-bool ShuttingDown()
-{
-    return gShutdown;
-}
-
-bool RunOnUiThread(const std::function<void()> &body)
-{
-    if (OnUiThread()) {
-        body();
-        return true;
-    }
-    if (WorkerStopRequested())
-        return false;
-    auto handOver = std::make_shared<HandOver>();
-    std::unique_lock<std::mutex> lock(gWorkerMutex);
-    gPosted.push_back(PostedWork{body, handOver});
-    gWorkerCv.notify_all();
-    gWorkerCv.wait(lock, [&] { return handOver->done || gWorkerStop || gShutdown.load(); });
-    if (!handOver->done)
-        handOver->abandoned = true;
-    return handOver->done;
 }

@@ -5,10 +5,13 @@
 // sanitizers catch the rest.
 
 #include "control/Init.h"
+#include "control/WaitTiming.h"
 #include "tests/fuzz/FastWaits.h"
 #include "tests/fuzz/FuzzInput.h"
-#include "tests/support/FakePanel.h"
+#include "tests/fuzz/FuzzPanel.h"
 #include "tests/support/WireCapture.h"
+
+#include <QCoreApplication>
 
 #include <array>
 #include <cstdio>
@@ -124,11 +127,10 @@ void CheckAfterChunk(const FakePanel &panel)
 // Only conversion failures of reply texts may end a handler early; anything else is a fault of
 // the code, caught only by RunHandler's last resort. (A box text may be cut short: the failure
 // message ends at a NUL byte of the reply.)
-void CheckFailures(const FakePanel &panel)
+void CheckFailures(const FuzzPanel &panel)
 {
-    const std::string unexpected = UnexpectedFailure();
-    if (!unexpected.empty())
-        Fail("a handler failed with other than a conversion error", unexpected);
+    if (!panel.unexpectedFailure.empty())
+        Fail("a handler failed with other than a conversion error", panel.unexpectedFailure);
     for (const std::string &box : panel.errorBoxes) {
         if (box != "发送失败 !")
             Fail("unexpected error box", box);
@@ -248,11 +250,21 @@ void ApplySetup(const FuzzInput &input, FakePanel &panel, WireCapture &wire)
 
 } // namespace
 
+// The waits' UI thread is the application's, and the workers' hand-overs are its posted events.
+// It lives as long as the process.
+extern "C" int LLVMFuzzerInitialize(int *, char ***argv)
+{
+    static int qtArgc = 1;
+    static char *qtArgv[] = {(*argv)[0], nullptr};
+    new QCoreApplication(qtArgc, qtArgv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ResetFastWaits();
     FuzzInput input(data, size);
-    FakePanel panel;
+    FuzzPanel panel;
     WireCapture wire;
     ApplySetup(input, panel, wire);
     gPanel = &panel;
