@@ -44,7 +44,7 @@ protected:
         sim->HangUp();
         ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == "Device lost: " + device.toStdString(); }))
             << StatusPanel1();
-        EXPECT_FALSE(windows->Form1.Comm().IsOpen());
+        EXPECT_FALSE(windows->Port.Comm().IsOpen());
         EXPECT_FALSE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
     }
 
@@ -75,7 +75,7 @@ protected:
         const std::string back = "Device back: " + again.SlavePath();
         ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == back; })) << StatusPanel1();
         LinkConfirmed();
-        EXPECT_TRUE(windows->Form1.Comm().IsOpen());
+        EXPECT_TRUE(windows->Port.Comm().IsOpen());
         EXPECT_EQ(Count(again, "*IDN?"), 1u);
         EXPECT_TRUE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
         ASSERT_TRUE(WaitUntil([&] { return Count(again, "OUT0") == 1; }));

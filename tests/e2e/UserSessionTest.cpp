@@ -88,7 +88,7 @@ TEST_F(UserSession, ConfigureLinkMonitorSetSaveRecallExit)
     ASSERT_NE(exit, nullptr);
     exit->trigger();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.Comm().IsOpen());
+    EXPECT_FALSE(windows->Port.Comm().IsOpen());
     EXPECT_EQ(ControlState.OpCode, opIdle);
     const size_t sent = sim->ReceivedLines().size();
     QTest::qWait(700);

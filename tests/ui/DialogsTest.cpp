@@ -248,8 +248,8 @@ TEST_F(QueryingWindowTest, PositionIsClampedToTheBarsRange)
 {
     const std::pair<int, int> cases[] = {{150, 100}, {-5, 0}, {40, 40}, {100, 100}, {0, 0}};
     for (const auto &[set, expected] : cases) {
-        Form1().SetProgressPosition(set);
-        EXPECT_EQ(Form1().ProgressPosition(), expected) << set;
+        windows->SetProgressPosition(set);
+        EXPECT_EQ(windows->ProgressPosition(), expected) << set;
     }
 }
 
@@ -280,7 +280,7 @@ TEST_P(BoxTest, ShowsCaptionTextIconAndButtons)
 {
     const BoxCase &row = GetParam();
     BoxAnswerer answerer(row.answer);
-    const bool result = row.open(Form1());
+    const bool result = row.open(*windows);
     ASSERT_EQ(answerer.Seen().size(), 1u);
     const BoxAnswerer::Box &box = answerer.Seen()[0];
     EXPECT_EQ(box.title,
