@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -91,6 +92,35 @@ TEST_F(DeviceLoss, WhileLinked)
     LinkConfirmed();
     HangUpAndExpectTheLoss();
     ExpectQuietAfterTheLoss();
+    ExpectTheReturnAndALink();
+}
+
+// The link button before the supply is back: the port does not open, the reason is shown, no
+// link starts and the loss stands, so that the link once the supply is back still opens it.
+TEST_F(DeviceLoss, LinkBeforeTheReturnShowsWhyAndLinksNothing)
+{
+    ChoosePort(1);
+    LinkConfirmed();
+    HangUpAndExpectTheLoss();
+    // psusim took its link away; one that leads nowhere keeps COM1 from naming whatever serial
+    // device this machine has.
+    ASSERT_TRUE(QFile::link(config.path() + QStringLiteral("/unplugged-adapter"),
+                            config.path() + QStringLiteral("/psupanel/ports/COM1")));
+    const size_t sent = sim->ReceivedLines().size();
+    {
+        // A question asked by mistake is declined, so that no link follows it.
+        BoxAnswerer boxes(QMessageBox::Cancel);
+        Click("ToolButton1");
+        ASSERT_EQ(boxes.Seen().size(), 1u) << "the reason only, no question";
+        EXPECT_EQ(boxes.Seen()[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(boxes.Seen()[0].text.contains(QLatin1String("COM1")))
+            << boxes.Seen()[0].text.toStdString();
+    }
+    EXPECT_FALSE(windows->Port.Comm().IsOpen());
+    EXPECT_TRUE(ControlState.DeviceLost);
+    EXPECT_EQ(StatusPanel1(), "Device lost: " + device.toStdString());
+    EXPECT_FALSE(windows->Querying.isVisible());
+    EXPECT_EQ(sim->ReceivedLines().size(), sent);
     ExpectTheReturnAndALink();
 }
 
