@@ -41,10 +41,11 @@ protected:
     // psusim hangs up; the panel must report it as lost.
     void HangUpAndExpectTheLoss()
     {
-        ASSERT_GE(DescriptorsOn(device), 1);   // the port's, and psusim's own end
+        ASSERT_GE(DescriptorsOn(device), 1); // the port's, and psusim's own end
         sim->HangUp();
-        ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == "Device lost: " + device.toStdString(); }))
-            << StatusPanel1();
+        ASSERT_TRUE(WaitUntil([&] {
+            return StatusPanel1() == "Device lost: " + device.toStdString();
+        })) << StatusPanel1();
         EXPECT_FALSE(windows->Port.Comm().IsOpen());
         EXPECT_FALSE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
     }
