@@ -1,20 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Every window of the program, created at start in the order the program needs (the main
-// window first, the port dialog last) and destroyed in reverse at the end.
+// Every window of the program and the port they share, created at start in the order the
+// program needs (the port, the main window, the port dialog last) and destroyed in reverse at
+// the end. It is the supply control's FrontPanel: the main window's own items go to TForm1, the
+// parts that span windows (progress, timeout, slot dialogs, About, boxes) are done here, and so
+// is showing a secondary window above the main one while the main one is disabled.
 
+#include "control/FrontPanel.h"
 #include "ui/About.h"
 #include "ui/Message1.h"
 #include "ui/Querying1.h"
+#include "ui/SupplyPort.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/recall1.h"
 #include "ui/save1.h"
 
-struct TProjectWindows
-{
-    TProjectWindows();
+#include <QObject>
 
+class TProjectWindows : public QObject, public FrontPanel
+{
+    Q_OBJECT
+public:
+    TProjectWindows();
+    // Stops the poll worker and withdraws the panel before any window or the port goes.
+    ~TProjectWindows() override;
+
+    // FrontPanel (ProjectWindowsPanel.cpp).
+    std::string FieldText(Field field) const override;
+    void SetFieldText(Field field, const std::string &text) override;
+    bool FieldEdited(Field field) const override;
+    void SetOutputCaption(const std::string &caption) override;
+    bool IsRadioChecked(int radio) const override;
+    void CheckRadio(int radio) override;
+    void SetSetpointEnabled(int pair, bool enabled) override;
+    void SetStatusText(int panel, const std::string &text) override;
+    std::string StatusText(int panel) const override;
+    void SetMainEnabled(bool enabled) override;
+    void SetPanel1Enabled(bool enabled) override;
+    void SetLinkButtonEnabled(bool enabled) override;
+    void SetLinkImage(int image) override;
+    void ShowQuerying() override;
+    void HideQuerying() override;
+    bool QueryingVisible() const override;
+    int ProgressPosition() const override;
+    void SetProgressPosition(int position) override;
+    void SetProgressLabel(const std::string &text) override;
+    std::string ProgressLabel() const override;
+    void ShowMessages() override;
+    void CloseMainWindow() override;
+    void ShowErrorBox(const std::string &text) override;
+    void ShowExceptionBox(const std::string &text) override;
+    bool ConfirmReset() override;
+    void CloseSaveDialog() override;
+    std::string SaveSlotText() const override;
+    void CloseRecallDialog() override;
+    std::string RecallSlotText() const override;
+    void SetModelCaption(int model, const std::string &caption) override;
+    void SetWindowCaption(const std::string &caption) override;
+    void HideAboutPicture() override;
+    void SetAboutTitle(const std::string &text) override;
+
+    // The port first: every window may reach it, and it outlives them all.
+    SupplyPort Port;
     TForm1 Form1;
     TQuerying Querying;
     Tsave save;
@@ -22,4 +70,14 @@ struct TProjectWindows
     TForm2 Form2;
     TMessages Messages;
     TForm3 Form3;
+
+private:
+    // The main window's requests.
+    void WireMainWindow();
+    void Link();
+    void MainWindowClosing();
+    // Shows a window above the main one, centred over it when it was hidden and asked to be.
+    void ShowAbove(QWidget *window, bool centreOverMain);
+    // Shows a secondary window above the main one and disables the main one until it closes.
+    void ShowSecondary(QWidget *window, bool centreOverMain);
 };

@@ -2,16 +2,10 @@
 #include "ui/Unit1.h"
 
 #include "control/Init.h"
-#include "ui/About.h"
-#include "ui/Message1.h"
-#include "ui/Querying1.h"
 #include "ui/SetpointKeyFilter.h"
 #include "ui/ToolbarImages.h"
-#include "ui/Unit3.h"
 #include "ui/UpDown.h"
 #include "ui/WindowStyle.h"
-#include "ui/recall1.h"
-#include "ui/save1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,13 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWindow>
 
 namespace {
 
@@ -78,40 +70,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     WireHandlers();
     DescribeControls();
     OrderTabs();
-    WatchDevice();
 
     MakeFixedWindow(this, kClientWidth, menuBar()->sizeHint().height() + kClientHeight, false);
     CentreOnDesktop(this);
 
-    SetFrontPanel(this);
-    InstallPortWriter();
     FormCreate();
-}
-
-TForm1::~TForm1()
-{
-    // Nothing may reach this window or its port once it is gone.
-    StopPollWorker();
-    SetPortWriter(nullptr);
-    SetFrontPanel(nullptr);
-}
-
-void TForm1::InstallPortWriter()
-{
-    SetPortWriter([this](const uint8_t *data, size_t length) {
-        return comm1.WriteCommData(reinterpret_cast<const char *>(data), static_cast<int>(length));
-    });
-}
-
-void TForm1::SetWindows(TQuerying *querying, Tsave *saveWindow, Trecall *recallWindow,
-                        TForm2 *about, TMessages *messages, TForm3 *config)
-{
-    Querying = querying;
-    save = saveWindow;
-    recall = recallWindow;
-    Form2 = about;
-    Messages = messages;
-    Form3 = config;
 }
 
 // ---- Building ---------------------------------------------------------------------------------
@@ -337,13 +300,6 @@ void TForm1::WireHandlers()
             return keep;
         });
     }
-
-    connect(&comm1, &TComm::OnReceiveData, this, [](const QByteArray &bytes) {
-        RunHandler([&] {
-            comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                             static_cast<size_t>(bytes.size()));
-        });
-    });
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -390,12 +346,7 @@ void TForm1::FormClose()
     // Every wait on the stack gives up and the poll worker is joined, so that nothing is left
     // to hold the exit; quitting also ends the loops of boxes still open.
     BeginShutdown();
-    comm1.StopComm();
-    for (QWidget *window :
-         std::initializer_list<QWidget *>{Querying, save, recall, Form2, Messages, Form3}) {
-        if (window)
-            window->hide();
-    }
+    emit Closing();
     QCoreApplication::quit();
 }
 
@@ -419,54 +370,37 @@ void TForm1::StatusBar2Click()
     StatusBar2->setText(QString::fromUtf8(kStatusBarCaption[show ? 1 : 0]));
 }
 
+void TForm1::ToolButton1Click()
+{
+    emit LinkRequested();
+}
+
 void TForm1::About1Click()
 {
-    ShowSecondary(Form2, true);
+    emit AboutRequested();
 }
 
 void TForm1::ToolButton2Click()
 {
-    ShowSecondary(Form2, true);
+    emit AboutRequested();
 }
 
 void TForm1::ToolButton3Click()
 {
-    ShowSecondary(Form3, false);
+    emit PortDialogRequested();
 }
 
 void TForm1::BitBtn5Click()
 {
-    ShowSecondary(save, true);
+    emit SaveDialogRequested();
 }
 
 void TForm1::BitBtn6Click()
 {
-    ShowSecondary(recall, true);
+    emit RecallDialogRequested();
 }
 
-void TForm1::KeepAbove(QWidget *window)
-{
-    // The secondary windows are top-level windows of their own, not children, so that
-    // disabling this window leaves them enabled; the transient link keeps them above it.
-    window->winId();
-    if (QWindow *handle = window->windowHandle())
-        handle->setTransientParent(windowHandle());
-}
-
-void TForm1::ShowSecondary(QWidget *window, bool centreOverMain)
-{
-    if (!window)
-        return;
-    if (centreOverMain && !window->isVisible())
-        CentreOver(window, this);
-    KeepAbove(window);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    SetMainEnabled(false);
-}
-
-// ---- FrontPanel -------------------------------------------------------------------------------
+// ---- Front-panel items ------------------------------------------------------------------------
 
 std::string TForm1::FieldText(Field field) const
 {
@@ -546,114 +480,9 @@ void TForm1::SetLinkImage(int image)
     ToolButton1->setIcon(ToolbarImage(image));
 }
 
-void TForm1::ShowQuerying()
-{
-    if (!Querying)
-        return;
-    if (!Querying->isVisible())
-        CentreOver(Querying, this);
-    KeepAbove(Querying);
-    Querying->show();
-    Querying->raise();
-}
-
-void TForm1::HideQuerying()
-{
-    if (Querying)
-        Querying->hide();
-}
-
-bool TForm1::QueryingVisible() const
-{
-    return Querying && Querying->isVisible();
-}
-
-int TForm1::ProgressPosition() const
-{
-    return Querying ? Querying->Position() : 0;
-}
-
-void TForm1::SetProgressPosition(int position)
-{
-    if (Querying)
-        Querying->SetPosition(position);
-}
-
-void TForm1::SetProgressLabel(const std::string &text)
-{
-    if (Querying)
-        Querying->SetRemaining(Text(text));
-}
-
-std::string TForm1::ProgressLabel() const
-{
-    return Querying ? Querying->Remaining().toStdString() : std::string();
-}
-
-void TForm1::ShowMessages()
-{
-    if (!Messages)
-        return;
-    if (!Messages->isVisible())
-        CentreOver(Messages, this);
-    KeepAbove(Messages);
-    Messages->show();
-    Messages->raise();
-    Messages->activateWindow();
-}
-
 void TForm1::CloseMainWindow()
 {
     close();
-}
-
-void TForm1::ShowErrorBox(const std::string &text)
-{
-    // A box opened while the program closes would hold the exit.
-    if (ShuttingDown())
-        return;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), Text(text), QMessageBox::Yes);
-    box.exec();
-}
-
-void TForm1::ShowExceptionBox(const std::string &text)
-{
-    if (ShuttingDown())
-        return;
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), Text(text),
-                    QMessageBox::Ok);
-    box.exec();
-}
-
-bool TForm1::ConfirmReset()
-{
-    if (ShuttingDown())
-        return false;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Querying"),
-                    QStringLiteral("Do you Reset?"), QMessageBox::Ok | QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
-}
-
-void TForm1::CloseSaveDialog()
-{
-    if (save)
-        save->close();
-}
-
-std::string TForm1::SaveSlotText() const
-{
-    return save ? save->SlotText().toStdString() : std::string();
-}
-
-void TForm1::CloseRecallDialog()
-{
-    if (recall)
-        recall->close();
-}
-
-std::string TForm1::RecallSlotText() const
-{
-    return recall ? recall->SlotText().toStdString() : std::string();
 }
 
 void TForm1::SetModelCaption(int model, const std::string &caption)
@@ -665,16 +494,4 @@ void TForm1::SetModelCaption(int model, const std::string &caption)
 void TForm1::SetWindowCaption(const std::string &caption)
 {
     setWindowTitle(Text(caption));
-}
-
-void TForm1::HideAboutPicture()
-{
-    if (Form2)
-        Form2->HidePicture();
-}
-
-void TForm1::SetAboutTitle(const std::string &text)
-{
-    if (Form2)
-        Form2->SetTitle(Text(text));
 }

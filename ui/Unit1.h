@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The main window: the front panel of the supply. Owns the serial port, hands every user
-// action to the supply control and shows what the control writes back through FrontPanel.
+// The main window: the front panel of the supply. Hands every user action on it to the supply
+// control, shows what the control writes back, and asks for the other windows and the end of
+// the program through its signals: it knows no other window and not the port.
 
 #include "control/FrontPanel.h"
-#include "serial/TComm.h"
 #include "ui/TonePlayer.h"
 
 #include <QMainWindow>
@@ -12,7 +12,6 @@
 #include <array>
 
 class QAction;
-class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -21,64 +20,46 @@ class QRadioButton;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
-class TForm2;
-class TForm3;
-class TMessages;
-class TQuerying;
 class TUpDown;
-class Trecall;
-class Tsave;
 
-class TForm1 : public QMainWindow, public FrontPanel
+class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
-    ~TForm1() override;
 
-    // The other windows, created after this one; they live until it is destroyed.
-    void SetWindows(TQuerying *querying, Tsave *save, Trecall *recall, TForm2 *about,
-                    TMessages *messages, TForm3 *config);
-
-    TComm &Comm() { return comm1; }
-    // Makes comm1 the control code's port writer (done at construction).
-    void InstallPortWriter();
     int LinkImage() const { return linkImage_; }
 
-    // FrontPanel.
-    std::string FieldText(Field field) const override;
-    void SetFieldText(Field field, const std::string &text) override;
-    bool FieldEdited(Field field) const override;
-    void SetOutputCaption(const std::string &caption) override;
-    bool IsRadioChecked(int radio) const override;
-    void CheckRadio(int radio) override;
-    void SetSetpointEnabled(int pair, bool enabled) override;
-    void SetStatusText(int panel, const std::string &text) override;
-    std::string StatusText(int panel) const override;
-    void SetMainEnabled(bool enabled) override;
-    void SetPanel1Enabled(bool enabled) override;
-    void SetLinkButtonEnabled(bool enabled) override;
-    void SetLinkImage(int image) override;
-    void ShowQuerying() override;
-    void HideQuerying() override;
-    bool QueryingVisible() const override;
-    int ProgressPosition() const override;
-    void SetProgressPosition(int position) override;
-    void SetProgressLabel(const std::string &text) override;
-    std::string ProgressLabel() const override;
-    void ShowMessages() override;
-    void CloseMainWindow() override;
-    void ShowErrorBox(const std::string &text) override;
-    void ShowExceptionBox(const std::string &text) override;
-    bool ConfirmReset() override;
-    void CloseSaveDialog() override;
-    std::string SaveSlotText() const override;
-    void CloseRecallDialog() override;
-    std::string RecallSlotText() const override;
-    void SetModelCaption(int model, const std::string &caption) override;
-    void SetWindowCaption(const std::string &caption) override;
-    void HideAboutPicture() override;
-    void SetAboutTitle(const std::string &text) override;
+    // The front-panel items of this window, as FrontPanel names them.
+    std::string FieldText(Field field) const;
+    void SetFieldText(Field field, const std::string &text);
+    bool FieldEdited(Field field) const;
+    void SetOutputCaption(const std::string &caption);
+    bool IsRadioChecked(int radio) const;
+    void CheckRadio(int radio);
+    void SetSetpointEnabled(int pair, bool enabled);
+    void SetStatusText(int panel, const std::string &text);
+    std::string StatusText(int panel) const;
+    void SetMainEnabled(bool enabled);
+    void SetPanel1Enabled(bool enabled);
+    void SetLinkButtonEnabled(bool enabled);
+    void SetLinkImage(int image);
+    void CloseMainWindow();
+    void SetModelCaption(int model, const std::string &caption);
+    void SetWindowCaption(const std::string &caption);
+
+signals:
+    // Emitted inside this window's handlers; a receiver, connected directly, runs its body
+    // through RunHandler, so that nothing it throws crosses the emission.
+    void AboutRequested();        // About1, ToolButton2
+    void PortDialogRequested();   // ToolButton3
+    void SaveDialogRequested();   // BitBtn5
+    void RecallDialogRequested(); // BitBtn6
+    // ToolButton1: the port made ready, then the link.
+    void LinkRequested();
+    // The window closes, every wait has given up and the poll has stopped: the port and the
+    // other windows are to be stopped and hidden before the loop quits.
+    void Closing();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -97,11 +78,6 @@ private:
     // (Unit1Accessibility.cpp).
     void DescribeControls();
     void OrderTabs();
-    // The device going away and coming back (Unit1DeviceLoss.cpp).
-    void WatchDevice();
-    void comm1DeviceLost();
-    void CheckDeviceReturned();
-    void ToolButton1Click();
 
     void FormCreate();
     void FormShow();
@@ -109,28 +85,16 @@ private:
     void Exit1Click();
     void oolbar1Click();
     void StatusBar2Click();
+    void ToolButton1Click();
     void About1Click();
     void ToolButton2Click();
     void ToolButton3Click();
     void BitBtn5Click();
     void BitBtn6Click();
-    // Shows a secondary window above this one and disables this one until it closes.
-    void ShowSecondary(QWidget *window, bool centreOverMain);
-    void KeepAbove(QWidget *window);
 
-    TComm comm1;
-    QFileSystemWatcher *deviceWatch_ = nullptr;
-    QString lostDevice_;
     TonePlayer tone_;
     bool shown_ = false;
     int linkImage_ = 2;
-
-    TQuerying *Querying = nullptr;
-    Tsave *save = nullptr;
-    Trecall *recall = nullptr;
-    TForm2 *Form2 = nullptr;
-    TMessages *Messages = nullptr;
-    TForm3 *Form3 = nullptr;
 
     QAction *Exit1 = nullptr;
     std::array<QAction *, 4> ModelItem{}; // TesmoA1, TesmoB1, TesmoC1 at 1..3

@@ -3,8 +3,8 @@
 
 #include "control/Init.h"
 #include "serial/PortResolver.h"
-#include "serial/TComm.h"
 #include "ui/Accessibility.h"
+#include "ui/SupplyPort.h"
 #include "ui/WindowStyle.h"
 
 #include <QCloseEvent>
@@ -13,7 +13,6 @@
 #include <QPushButton>
 
 #include <chrono>
-#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -30,8 +29,8 @@ QLabel *FixedLabel(const QString &text, const char *name, const QRect &geometry,
 
 } // namespace
 
-TForm3::TForm3(TComm &comm, QWidget *parent)
-    : QWidget(parent), comm1(comm),
+TForm3::TForm3(SupplyPort &port, QWidget *parent)
+    : QWidget(parent), port_(port),
       Label1(FixedLabel(QStringLiteral("Ports"), "Label1", QRect(16, 18, 40, 16), this)),
       cbo1(new QComboBox(this)),
       PortDevice(FixedLabel(QString(), "PortDevice", QRect(64, 42, 138, 16), this)),
@@ -114,19 +113,8 @@ void TForm3::Button1Click()
         // A poll running on the port being replaced would carry on into the next device.
         StopPolling();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        QString reason;
-        bool opened = false;
-        WithNoLineInFlight([&] {
-            comm1.StopComm();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            comm1.CommName = cbo1->currentText();
-            opened = comm1.StartComm(&reason);
-        });
-        // A port that does not open fails the handler: its reason goes to the default error
-        // box and the rest of the handler does not run.
-        if (!opened)
-            throw std::runtime_error(reason.toStdString());
-        ControlState.DeviceLost = false;
+        // Throws when the port does not open: the dialog stays as it is.
+        port_.Open(cbo1->currentText());
         FrontPanel &panel = Panel();
         panel.SetLinkButtonEnabled(true);
         panel.SetStatusText(1, "Please Link...");

@@ -7,13 +7,13 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class TComm;
+class SupplyPort;
 
 class TForm3 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm3(TComm &comm, QWidget *parent = nullptr);
+    explicit TForm3(SupplyPort &port, QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -26,7 +26,7 @@ private:
     void ShowResolution();
     void ListDevices();
 
-    TComm &comm1;
+    SupplyPort &port_;
     QLabel *Label1;
     QComboBox *cbo1;
     QLabel *PortDevice; // where the selected name leads on this machine

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -40,11 +41,12 @@ protected:
     // psusim hangs up; the panel must report it as lost.
     void HangUpAndExpectTheLoss()
     {
-        ASSERT_GE(DescriptorsOn(device), 1);   // the port's, and psusim's own end
+        ASSERT_GE(DescriptorsOn(device), 1); // the port's, and psusim's own end
         sim->HangUp();
-        ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == "Device lost: " + device.toStdString(); }))
-            << StatusPanel1();
-        EXPECT_FALSE(windows->Form1.Comm().IsOpen());
+        ASSERT_TRUE(WaitUntil([&] {
+            return StatusPanel1() == "Device lost: " + device.toStdString();
+        })) << StatusPanel1();
+        EXPECT_FALSE(windows->Port.Comm().IsOpen());
         EXPECT_FALSE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
     }
 
@@ -75,7 +77,7 @@ protected:
         const std::string back = "Device back: " + again.SlavePath();
         ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == back; })) << StatusPanel1();
         LinkConfirmed();
-        EXPECT_TRUE(windows->Form1.Comm().IsOpen());
+        EXPECT_TRUE(windows->Port.Comm().IsOpen());
         EXPECT_EQ(Count(again, "*IDN?"), 1u);
         EXPECT_TRUE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
         ASSERT_TRUE(WaitUntil([&] { return Count(again, "OUT0") == 1; }));
@@ -91,6 +93,35 @@ TEST_F(DeviceLoss, WhileLinked)
     LinkConfirmed();
     HangUpAndExpectTheLoss();
     ExpectQuietAfterTheLoss();
+    ExpectTheReturnAndALink();
+}
+
+// The link button before the supply is back: the port does not open, the reason is shown, no
+// link starts and the loss stands, so that the link once the supply is back still opens it.
+TEST_F(DeviceLoss, LinkBeforeTheReturnShowsWhyAndLinksNothing)
+{
+    ChoosePort(1);
+    LinkConfirmed();
+    HangUpAndExpectTheLoss();
+    // psusim took its link away; one that leads nowhere keeps COM1 from naming whatever serial
+    // device this machine has.
+    ASSERT_TRUE(QFile::link(config.path() + QStringLiteral("/unplugged-adapter"),
+                            config.path() + QStringLiteral("/psupanel/ports/COM1")));
+    const size_t sent = sim->ReceivedLines().size();
+    {
+        // A question asked by mistake is declined, so that no link follows it.
+        BoxAnswerer boxes(QMessageBox::Cancel);
+        Click("ToolButton1");
+        ASSERT_EQ(boxes.Seen().size(), 1u) << "the reason only, no question";
+        EXPECT_EQ(boxes.Seen()[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(boxes.Seen()[0].text.contains(QLatin1String("COM1")))
+            << boxes.Seen()[0].text.toStdString();
+    }
+    EXPECT_FALSE(windows->Port.Comm().IsOpen());
+    EXPECT_TRUE(ControlState.DeviceLost);
+    EXPECT_EQ(StatusPanel1(), "Device lost: " + device.toStdString());
+    EXPECT_FALSE(windows->Querying.isVisible());
+    EXPECT_EQ(sim->ReceivedLines().size(), sent);
     ExpectTheReturnAndALink();
 }
 

@@ -77,7 +77,8 @@ TEST_F(UserSession, ConfigureLinkMonitorSetSaveRecallExit)
     ASSERT_TRUE(WaitUntil([&] {
         const auto lines = sim->ReceivedLines();
         const auto rcl = std::find(lines.begin(), lines.end(), "RCL3");
-        return !windows->Querying.isVisible() && std::find(rcl, lines.end(), "STATUS?") != lines.end();
+        return !windows->Querying.isVisible() &&
+               std::find(rcl, lines.end(), "STATUS?") != lines.end();
     }));
     // Parallel mode: channel 2 follows channel 1 in psusim.
     EXPECT_EQ(Text("Edit5"), "7.500");
@@ -88,7 +89,7 @@ TEST_F(UserSession, ConfigureLinkMonitorSetSaveRecallExit)
     ASSERT_NE(exit, nullptr);
     exit->trigger();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.Comm().IsOpen());
+    EXPECT_FALSE(windows->Port.Comm().IsOpen());
     EXPECT_EQ(ControlState.OpCode, opIdle);
     const size_t sent = sim->ReceivedLines().size();
     QTest::qWait(700);

@@ -179,7 +179,7 @@ TEST_F(ConfigRs232Test, MissingDeviceShowsTheReasonAndKeepsTheDialogOpen)
     EXPECT_FALSE(Form1().isEnabled());
     EXPECT_FALSE(Main<QToolButton>("ToolButton1").isEnabledTo(&Form1()));
     EXPECT_EQ(Status(1), "Please Config RS232 COM!");
-    EXPECT_FALSE(Form1().Comm().IsOpen());
+    EXPECT_FALSE(windows->Port.Comm().IsOpen());
 
     // Cancel still gets the user out.
     QTest::mouseClick(&Named<QPushButton>(windows->Form3, "Button2"), Qt::LeftButton);
@@ -197,14 +197,14 @@ TEST_F(ConfigRs232Test, PresentDeviceOpensAndEnablesTheLinkButton)
     EXPECT_TRUE(Form1().isEnabled());
     EXPECT_TRUE(Main<QToolButton>("ToolButton1").isEnabled());
     EXPECT_EQ(Status(1), "Please Link...");
-    EXPECT_TRUE(Form1().Comm().IsOpen());
-    EXPECT_EQ(Form1().Comm().CommName, "COM3");
+    EXPECT_TRUE(windows->Port.Comm().IsOpen());
+    EXPECT_EQ(windows->Port.Comm().CommName, "COM3");
 
     // Confirming again closes the port and opens it anew.
     OpenDialog();
     ChooseAndConfirm("COM3");
     EXPECT_TRUE(answerer.Seen().empty());
-    EXPECT_TRUE(Form1().Comm().IsOpen());
+    EXPECT_TRUE(windows->Port.Comm().IsOpen());
     EXPECT_FALSE(windows->Form3.isVisible());
 }
 
@@ -212,12 +212,12 @@ TEST_F(ConfigRs232Test, FailureAfterASuccessLeavesNoPortOpen)
 {
     OpenDialog();
     ChooseAndConfirm("COM3");
-    ASSERT_TRUE(Form1().Comm().IsOpen());
+    ASSERT_TRUE(windows->Port.Comm().IsOpen());
     OpenDialog();
     BoxAnswerer answerer;
     ChooseAndConfirm("COM25");
     EXPECT_EQ(answerer.Seen().size(), 1u);
-    EXPECT_FALSE(Form1().Comm().IsOpen());
+    EXPECT_FALSE(windows->Port.Comm().IsOpen());
     // The link button keeps the state the earlier success gave it.
     EXPECT_TRUE(Main<QToolButton>("ToolButton1").isEnabledTo(&Form1()));
     EXPECT_FALSE(Form1().isEnabled());
@@ -230,8 +230,8 @@ TEST_F(ConfigRs232Test, CommandsAndRepliesTravelThroughTheOpenedPort)
 {
     OpenDialog();
     ChooseAndConfirm("COM3");
-    ASSERT_TRUE(Form1().Comm().IsOpen());
-    Form1().InstallPortWriter();
+    ASSERT_TRUE(windows->Port.Comm().IsOpen());
+    windows->Port.InstallPortWriter();
     EnablePanel1();
     QTest::mouseClick(Main<TUpDown>("UpDown1").UpButton(), Qt::LeftButton);
     EXPECT_EQ(pty_.ReadLine(std::chrono::seconds(10)), "VSET1:0.001\r\n");

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 #include <ostream>
@@ -40,7 +41,7 @@ void PrintTo(const ModalityCase &row, std::ostream *os)
     *os << row.name;
 }
 
-class ModalityTest : public WindowsTest, public ::testing::WithParamInterface<ModalityCase>
+class SecondaryWindowsTest : public WindowsTest
 {
 protected:
     QWidget &Window(const char *name)
@@ -53,6 +54,10 @@ protected:
         }
         throw std::runtime_error(std::string("no window ") + name);
     }
+};
+
+class ModalityTest : public SecondaryWindowsTest, public ::testing::WithParamInterface<ModalityCase>
+{
 };
 
 TEST_P(ModalityTest, OpeningDisablesMainAndClosingEnablesIt)
@@ -89,6 +94,59 @@ const ModalityCase kModality[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, ModalityTest, ::testing::ValuesIn(kModality),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Placement --------------------------------------------------------------------------------
+
+struct SecondaryPlacementCase
+{
+    const char *name;
+    const char *opener;      // a button of the main window, or nullptr:
+    void (*showByControl)(); // the control routine that shows the window
+    const char *window;
+    bool centredOverMain; // else it stays where it was
+};
+
+void PrintTo(const SecondaryPlacementCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SecondaryPlacementTest : public SecondaryWindowsTest,
+                               public ::testing::WithParamInterface<SecondaryPlacementCase>
+{
+};
+
+TEST_P(SecondaryPlacementTest, OpensAboveTheMainWindow)
+{
+    const SecondaryPlacementCase &row = GetParam();
+    EnablePanel1();
+    // Off the desktop's centre, where the windows start, so that centring over it shows.
+    Form1().move(Form1().pos() + QPoint(-120, 80));
+    QWidget &window = Window(row.window);
+    const QPoint before = window.pos();
+    if (row.opener)
+        QTest::mouseClick(&Main<QAbstractButton>(row.opener), Qt::LeftButton);
+    else
+        RunHandler(row.showByControl);
+    ASSERT_TRUE(window.isVisible());
+    ASSERT_NE(window.windowHandle(), nullptr);
+    EXPECT_EQ(window.windowHandle()->transientParent(), Form1().windowHandle());
+    const QPoint centred =
+        Form1().frameGeometry().center() - QPoint(window.width() / 2, window.height() / 2);
+    EXPECT_EQ(window.pos(), row.centredOverMain ? centred : before);
+}
+
+const SecondaryPlacementCase kSecondaryPlacements[] = {
+    {"About", "ToolButton2", nullptr, "Form2", true},
+    {"Config", "ToolButton3", nullptr, "Form3", false},
+    {"Save", "BitBtn5", nullptr, "save", true},
+    {"Recall", "BitBtn6", nullptr, "recall", true},
+    {"Querying", nullptr, [] { ShowProgress(); }, "Querying", true},
+    {"Messages", nullptr, [] { ShowTimeoutMessage(); }, "Messages", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, SecondaryPlacementTest, ::testing::ValuesIn(kSecondaryPlacements),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Slot dialogs -----------------------------------------------------------------------------
@@ -248,8 +306,8 @@ TEST_F(QueryingWindowTest, PositionIsClampedToTheBarsRange)
 {
     const std::pair<int, int> cases[] = {{150, 100}, {-5, 0}, {40, 40}, {100, 100}, {0, 0}};
     for (const auto &[set, expected] : cases) {
-        Form1().SetProgressPosition(set);
-        EXPECT_EQ(Form1().ProgressPosition(), expected) << set;
+        windows->SetProgressPosition(set);
+        EXPECT_EQ(windows->ProgressPosition(), expected) << set;
     }
 }
 
@@ -280,7 +338,7 @@ TEST_P(BoxTest, ShowsCaptionTextIconAndButtons)
 {
     const BoxCase &row = GetParam();
     BoxAnswerer answerer(row.answer);
-    const bool result = row.open(Form1());
+    const bool result = row.open(*windows);
     ASSERT_EQ(answerer.Seen().size(), 1u);
     const BoxAnswerer::Box &box = answerer.Seen()[0];
     EXPECT_EQ(box.title,

@@ -246,7 +246,7 @@ TEST_F(ModeAndOutputTest, ClickingTheCheckedRadioRunsNothing)
 TEST_F(ModeAndOutputTest, CheckRadioFromTheControlRunsNoHandler)
 {
     EnablePanel1();
-    FrontPanel &panel = Form1();
+    FrontPanel &panel = *windows;
     panel.CheckRadio(3);
     EXPECT_TRUE(panel.IsRadioChecked(3));
     EXPECT_FALSE(panel.IsRadioChecked(1));

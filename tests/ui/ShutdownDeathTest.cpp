@@ -103,8 +103,7 @@ const ShutdownCase kShutdowns[] = {
                 AllWindowsHidden(w);
      }},
     {"CloseWithErrorBoxOpen",
-     [](TProjectWindows &w) { RunHandler([&] { w.Form1.ShowErrorBox("发送失败 !"); }); }, 300,
-     CloseMain,
+     [](TProjectWindows &w) { RunHandler([&] { w.ShowErrorBox("发送失败 !"); }); }, 300, CloseMain,
      [](TProjectWindows &w, const WireCapture &, size_t) { return AllWindowsHidden(w); }},
     {"CloseDuringRecall",
      [](TProjectWindows &w) {

@@ -53,8 +53,8 @@ int main(int argc, char **argv)
     ok = Save(windows.Form2, dir, "about.png") && ok;
     windows.Form2.hide();
     // The progress window part-way through a link.
-    windows.Form1.SetProgressPosition(30);
-    windows.Form1.SetProgressLabel("Remaining 42 seconds!");
+    windows.SetProgressPosition(30);
+    windows.SetProgressLabel("Remaining 42 seconds!");
     ok = Save(windows.Querying, dir, "querying.png") && ok;
     windows.Querying.hide();
     ok = Save(windows.Messages, dir, "messages.png") && ok;

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's part in a device going away and coming back: the port is closed at once,
-// the directories a port name resolves through are watched, and the link button opens the port
-// again before it links.
+// The port's part in a device going away and coming back: the port is closed at once, and the
+// directories a port name resolves through are watched for its return.
 
-#include "ui/Unit1.h"
+#include "ui/SupplyPort.h"
 
 #include "control/Init.h"
 #include "serial/PortResolver.h"
@@ -11,9 +10,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
-#include <stdexcept>
-
-void TForm1::WatchDevice()
+void SupplyPort::WatchDevice()
 {
     connect(&comm1, &TComm::DeviceLost, this, [this] { comm1DeviceLost(); });
     // inotify on the folders a COM name resolves through: a device node appearing in /dev, or
@@ -27,7 +24,7 @@ void TForm1::WatchDevice()
             [this] { CheckDeviceReturned(); });
 }
 
-void TForm1::comm1DeviceLost()
+void SupplyPort::comm1DeviceLost()
 {
     RunHandler([this] {
         lostDevice_ = comm1.DevicePath();
@@ -35,14 +32,14 @@ void TForm1::comm1DeviceLost()
         // Releases the descriptor and the lock; nothing is written across it.
         WithNoLineInFlight([this] { comm1.StopComm(); });
         LoseDevice(device);
-        // The ports folder may have been made since the window was.
+        // The ports folder may have been made since the port was.
         const QString ports = QString::fromStdString(serial::DefaultPortRoots().portsDir);
         if (QFileInfo(ports).isDir() && !deviceWatch_->directories().contains(ports))
             deviceWatch_->addPath(ports);
     });
 }
 
-void TForm1::CheckDeviceReturned()
+void SupplyPort::CheckDeviceReturned()
 {
     if (!ControlState.DeviceLost || comm1.IsOpen())
         return;
@@ -59,19 +56,4 @@ void TForm1::CheckDeviceReturned()
         if (!path.isEmpty() && QFileInfo::exists(path) && (viaEntry || path == lostDevice_))
             NoteDeviceReturned(resolution.path);
     });
-}
-
-void TForm1::ToolButton1Click()
-{
-    // After a loss the link button opens the port again, then links as usual. It is not
-    // reopened by itself: a supply switched back on is linked only when the user says so.
-    if (ControlState.DeviceLost && !comm1.IsOpen()) {
-        QString reason;
-        bool opened = false;
-        WithNoLineInFlight([&] { opened = comm1.StartComm(&reason); });
-        if (!opened)
-            throw std::runtime_error(reason.toStdString());
-        ControlState.DeviceLost = false;
-    }
-    LinkSupply();
 }
