@@ -53,6 +53,12 @@ void SupplyPort::ReopenAfterLoss()
 {
     // Not reopened by itself when the device returns: a supply switched back on is linked only
     // when the user says so.
-    if (ControlState.DeviceLost && !comm1.IsOpen())
-        Open(comm1.CommName);
+    if (!ControlState.DeviceLost || comm1.IsOpen())
+        return;
+    // Only the device that went: another one the name now counts to may be anything.
+    if (ReturnedDevice().isEmpty())
+        throw std::runtime_error(comm1.CommName.toStdString() + ": the lost device " +
+                                 lostDevice_.toStdString() +
+                                 " is not back (Config RS232 opens another port)");
+    Open(comm1.CommName);
 }

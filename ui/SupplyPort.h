@@ -27,7 +27,8 @@ public:
     // Opens the port under name in place of the one open, with no command line in flight across
     // the change; throws the reason when it does not open. An opened port ends a device loss.
     void Open(const QString &name);
-    // After a loss, before a link: opens the port again under its name. Nothing otherwise.
+    // After a loss, before a link: opens the port again under its name, and throws when the
+    // name does not lead to the lost device again. Nothing otherwise.
     void ReopenAfterLoss();
     // Closes the port at the end of the program.
     void Close() { comm1.StopComm(); }
@@ -37,6 +38,8 @@ private:
     void WatchDevice();
     void comm1DeviceLost();
     void CheckDeviceReturned();
+    // The device the port name leads to again after a loss; empty while it is not back.
+    QString ReturnedDevice() const;
 
     TComm comm1;
     QFileSystemWatcher *deviceWatch_ = nullptr;

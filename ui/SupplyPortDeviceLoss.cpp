@@ -39,21 +39,28 @@ void SupplyPort::comm1DeviceLost()
     });
 }
 
+QString SupplyPort::ReturnedDevice() const
+{
+    // Back means the port name leads to a device again by the same way: its entry in the ports
+    // folder, or, without one, the very device that went. Counting on to the next serial device
+    // present would name another one.
+    const std::string name = comm1.CommName.toStdString();
+    const serial::Resolution resolution = serial::ResolveCommName(name);
+    const QString entry = QString::fromStdString(serial::DefaultPortRoots().portsDir + "/" + name);
+    const bool viaEntry = QFileInfo(entry).isSymLink() || QFileInfo::exists(entry);
+    const QString path = QString::fromStdString(resolution.path);
+    if (!path.isEmpty() && QFileInfo::exists(path) && (viaEntry || path == lostDevice_))
+        return path;
+    return QString();
+}
+
 void SupplyPort::CheckDeviceReturned()
 {
     if (!ControlState.DeviceLost || comm1.IsOpen())
         return;
     RunHandler([this] {
-        // Back means the port name leads to a device again by the same way: its entry in the
-        // ports folder, or, without one, the very device that went. Counting on to the next
-        // serial device present would name another one.
-        const std::string name = comm1.CommName.toStdString();
-        const serial::Resolution resolution = serial::ResolveCommName(name);
-        const QString entry =
-            QString::fromStdString(serial::DefaultPortRoots().portsDir + "/" + name);
-        const bool viaEntry = QFileInfo(entry).isSymLink() || QFileInfo::exists(entry);
-        const QString path = QString::fromStdString(resolution.path);
-        if (!path.isEmpty() && QFileInfo::exists(path) && (viaEntry || path == lostDevice_))
-            NoteDeviceReturned(resolution.path);
+        const QString device = ReturnedDevice();
+        if (!device.isEmpty())
+            NoteDeviceReturned(device.toStdString());
     });
 }

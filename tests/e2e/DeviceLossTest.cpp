@@ -98,15 +98,22 @@ TEST_F(DeviceLoss, WhileLinked)
 
 // The link button before the supply is back: the port does not open, the reason is shown, no
 // link starts and the loss stands, so that the link once the supply is back still opens it.
-TEST_F(DeviceLoss, LinkBeforeTheReturnShowsWhyAndLinksNothing)
+// psusim takes its link away when it hangs up. With an entry that leads nowhere the name leads
+// to no device; with no entry at all it counts to the first serial device this machine has,
+// which is not the one that went and must not be opened either.
+class LinkBeforeTheReturn : public DeviceLoss, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LinkBeforeTheReturn, ShowsWhyAndLinksNothing)
 {
     ChoosePort(1);
     LinkConfirmed();
     HangUpAndExpectTheLoss();
-    // psusim took its link away; one that leads nowhere keeps COM1 from naming whatever serial
-    // device this machine has.
-    ASSERT_TRUE(QFile::link(config.path() + QStringLiteral("/unplugged-adapter"),
-                            config.path() + QStringLiteral("/psupanel/ports/COM1")));
+    if (GetParam()) {
+        ASSERT_TRUE(QFile::link(config.path() + QStringLiteral("/unplugged-adapter"),
+                                config.path() + QStringLiteral("/psupanel/ports/COM1")));
+    }
     const size_t sent = sim->ReceivedLines().size();
     {
         // A question asked by mistake is declined, so that no link follows it.
@@ -124,6 +131,10 @@ TEST_F(DeviceLoss, LinkBeforeTheReturnShowsWhyAndLinksNothing)
     EXPECT_EQ(sim->ReceivedLines().size(), sent);
     ExpectTheReturnAndALink();
 }
+
+INSTANTIATE_TEST_SUITE_P(Entry, LinkBeforeTheReturn, ::testing::Bool(), [](const auto &info) {
+    return std::string(info.param ? "LeadingNowhere" : "Absent");
+});
 
 TEST_F(DeviceLoss, WhilePolling)
 {
