@@ -11,22 +11,19 @@
 #include "bench/WireAnalysis.h"
 #include "control/Init.h"
 #include "sim/EscapedText.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -166,6 +163,9 @@ void PrintThreadShares(const std::vector<ThreadCpu> &before, const std::vector<T
     }
 }
 
+// One start-up run takes well under a second; a run stuck for this long gives no reading.
+constexpr std::chrono::seconds kStartupDeadline{60};
+
 // Runs the start-up executable a few times; each run prints "startup <ms> <ms-from-spawn>".
 Figure MeasureStartup(const Options &options)
 {
@@ -178,37 +178,17 @@ Figure MeasureStartup(const Options &options)
                                   floor, target);
     std::vector<double> fromStart, fromSpawn;
     for (int run = 0; run < options.startupRuns; ++run) {
-        int out[2];
-        if (::pipe(out) != 0)
-            break;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const std::string spawnAt = "PSU_BENCH_SPAWN_NS=" + std::to_string(MonotonicNs());
-        std::vector<char *> env;
-        for (char **e = environ; *e; ++e)
-            env.push_back(*e);
-        env.push_back(const_cast<char *>(spawnAt.c_str()));
-        env.push_back(const_cast<char *>("QT_QPA_PLATFORM=offscreen"));
-        env.push_back(nullptr);
-        char *argv[] = {const_cast<char *>(options.startup.c_str()), nullptr};
-        pid_t pid = -1;
-        const int rc =
-            ::posix_spawn(&pid, options.startup.c_str(), &actions, nullptr, argv, env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string output;
-        char buffer[512];
-        for (ssize_t got; rc == 0 && (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            output.append(buffer, static_cast<size_t>(got));
-        ::close(out[0]);
-        int status = 0;
-        if (rc == 0)
-            ::waitpid(pid, &status, 0);
+        ChildProcess::Options launch;
+        launch.out = ChildProcess::Stream::Pipe;
+        launch.err = ChildProcess::Stream::Null;
+        launch.environment = {"PSU_BENCH_SPAWN_NS=" + std::to_string(MonotonicNs()),
+                              "QT_QPA_PLATFORM=offscreen"};
+        ChildProcess child;
+        const bool started = child.Start(options.startup, {}, launch);
+        const std::string output = started ? child.ReadStdoutToEnd(kStartupDeadline) : "";
+        child.WaitForEnd(kStartupDeadline);
         double a = 0, b = 0;
-        if (rc != 0 || std::sscanf(output.c_str(), "startup %lf %lf", &a, &b) != 2) {
+        if (!started || std::sscanf(output.c_str(), "startup %lf %lf", &a, &b) != 2) {
             return Figure::Unmeasured(name, "psu_bench_startup gave no reading: '" + output + "'",
                                       floor, target);
         }
