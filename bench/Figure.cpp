@@ -31,3 +31,18 @@ std::string Fixed(double value, int decimals)
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
+
+std::string Ms(double ms)
+{
+    return Fixed(ms, 1) + " ms";
+}
+
+std::string Percent(double share)
+{
+    return Fixed(100.0 * share, 2) + " %";
+}
+
+std::string MiB(long kib)
+{
+    return Fixed(kib / 1024.0, 2) + " MiB";
+}

@@ -21,3 +21,7 @@ struct Figure
 
 // "%.1f" style formatting without iostream state.
 std::string Fixed(double value, int decimals);
+// Values as the figures show them: "300.2 ms", "0.22 %" of a share, "9.85 MiB" of KiB.
+std::string Ms(double ms);
+std::string Percent(double share);
+std::string MiB(long kib);

@@ -3,6 +3,8 @@
 // A simulator running as a child process: psusim itself or psu_bench_sim. Reads the slave path
 // it prints first, and talks to psu_bench_sim's record interface over its stdin and stdout.
 
+#include "tests/support/ChildProcess.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,7 +21,7 @@ public:
     bool Start(const std::string &program, const std::vector<std::string> &arguments,
                std::string *error);
     const std::string &SlavePath() const { return slavePath_; }
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return child_.Pid(); }
 
     // psu_bench_sim only: sends one command line and returns the answer lines before the
     // closing ".". Empty on a dead child or a deadline.
@@ -29,12 +31,6 @@ public:
     void Stop();
 
 private:
-    // One line of the child's stdout, or false on end or deadline.
-    bool ReadLine(std::string &line, int deadlineMs);
-
-    pid_t pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
-    std::string pending_;
+    ChildProcess child_;
     std::string slavePath_;
 };

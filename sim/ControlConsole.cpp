@@ -5,6 +5,7 @@
 
 #include "sim/DecimalText.h"
 #include "sim/EscapedText.h"
+#include "sim/Faults.h"
 #include "sim/Simulator.h"
 #include "sim/StatusText.h"
 
@@ -70,7 +71,7 @@ std::string ControlConsole::Execute(std::string_view line)
         if (arguments != 0)
             return usage(command.c_str());
         if (command == "clear")
-            simulator_.ClearFaults();
+            simulator_.SetFaults({});
         else
             simulator_.HangUp();
         return "ok";
@@ -88,16 +89,22 @@ std::string ControlConsole::Execute(std::string_view line)
         return "ok";
     }
 
-    using Toggle = void (Simulator::*)(bool);
+    // The fault switches: each line edits the switches in force and leaves the others be.
     const struct
     {
         const char *name;
-        Toggle apply;
+        void (*apply)(Faults &, bool);
     } toggles[] = {
-        {"silent", &Simulator::SetSilent},
-        {"bad-status-mode", &Simulator::BadStatusMode},
-        {"bad-status-output", &Simulator::BadStatusOutput},
-        {"short-status", &Simulator::ShortStatus},
+        // Lifting the silence lifts one still to come as well.
+        {"silent",
+         [](Faults &f, bool on) {
+             f.silent = on;
+             if (!on)
+                 f.silentAfter = -1;
+         }},
+        {"bad-status-mode", [](Faults &f, bool on) { f.badStatusMode = on; }},
+        {"bad-status-output", [](Faults &f, bool on) { f.badStatusOutput = on; }},
+        {"short-status", [](Faults &f, bool on) { f.shortStatus = on; }},
     };
     for (const auto &toggle : toggles) {
         if (command != toggle.name)
@@ -105,21 +112,20 @@ std::string ControlConsole::Execute(std::string_view line)
         const std::optional<bool> on = OnOff(argument);
         if (arguments != 1 || !on)
             return usage((command + " on|off").c_str());
-        (simulator_.*toggle.apply)(*on);
+        simulator_.EditFaults([&](Faults &faults) { toggle.apply(faults, *on); });
         return "ok";
     }
 
-    using Counted = void (Simulator::*)(int);
     const struct
     {
         const char *name;
-        Counted apply;
+        void (*apply)(Faults &, int);
         int minimum;
     } counted[] = {
-        {"silent-after", &Simulator::SilentAfter, 0},
-        {"drop", &Simulator::DropReply, 1},
-        {"duplicate", &Simulator::DuplicateReply, 1},
-        {"hangup-after", &Simulator::HangUpAfter, 0},
+        {"silent-after", [](Faults &f, int n) { f.silentAfter = n; }, 0},
+        {"drop", [](Faults &f, int k) { f.dropReplies.push_back(k); }, 1},
+        {"duplicate", [](Faults &f, int k) { f.duplicateReplies.push_back(k); }, 1},
+        {"hangup-after", [](Faults &f, int n) { f.hangUpAfter = n; }, 0},
     };
     for (const auto &entry : counted) {
         if (command != entry.name)
@@ -127,19 +133,20 @@ std::string ControlConsole::Execute(std::string_view line)
         const std::optional<int> n = ParseCount(argument);
         if (arguments != 1 || !n || *n < entry.minimum)
             return usage((command + (entry.minimum ? " K (from 1)" : " N")).c_str());
-        (simulator_.*entry.apply)(*n);
+        simulator_.EditFaults([&](Faults &faults) { entry.apply(faults, *n); });
         return "ok";
     }
 
     if (command == "split") {
         if (arguments == 1 && (argument == "every" || argument == "off")) {
-            simulator_.SplitEveryReply(argument == "every");
+            simulator_.EditFaults(
+                [&](Faults &faults) { faults.splitEveryReply = argument == "every"; });
             return "ok";
         }
         const std::optional<int> k = ParseCount(argument);
         if (arguments != 1 || !k || *k < 1)
             return usage("split K|every|off");
-        simulator_.SplitReply(*k);
+        simulator_.EditFaults([&](Faults &faults) { faults.splitReplies.push_back(*k); });
         return "ok";
     }
     if (command == "delay") {

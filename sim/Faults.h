@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace psusim {
 
 // Fault switches given at start. Reply numbers are 1-based and count every reply the supply
 // produces (one per answered query) from the start, whether or not a fault kept it off the line.
-// Set at run time through Simulator, the same numbers count from the moment of the call.
+// Set at run time through Simulator::SetFaults, the same numbers count from the moment of the
+// call.
 struct Faults
 {
     bool silent = false;               // answer nothing
@@ -21,5 +23,10 @@ struct Faults
     bool shortStatus = false;     // status reply "TRK" only
     int hangUpAfter = -1;         // hang up once this many replies are out, 0 at once; < 0: off
 };
+
+// The same switches once `replies` more replies have been produced, numbered from then on:
+// replies already past leave the lists (which come out sorted, each number once), a silence
+// already begun stays begun, and a hang-up already due is off.
+Faults FaultsAfter(const Faults &faults, std::uint64_t replies);
 
 } // namespace psusim

@@ -24,6 +24,13 @@ void SetError(std::string *error, const std::string &text)
         *error = text;
 }
 
+// Whether reply k, as the switches number it, is among the numbers.
+bool Lists(const std::vector<int> &numbers, std::uint64_t k)
+{
+    return std::any_of(numbers.begin(), numbers.end(),
+                       [k](int n) { return n > 0 && static_cast<std::uint64_t>(n) == k; });
+}
+
 } // namespace
 
 Simulator::Simulator(SimulatorOptions options)
@@ -196,71 +203,29 @@ void Simulator::SetDelay(std::chrono::milliseconds answerDelay)
     answerDelay_ = std::max(answerDelay, std::chrono::milliseconds(0));
 }
 
-void Simulator::SetSilent(bool silent)
+Faults Simulator::CurrentFaults() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    silent_ = silent;
-    if (!silent)
-        lastBeforeSilence_.reset();
+    return FaultsAfter(faults_, repliesProduced_ - faultsFrom_);
 }
 
-void Simulator::SilentAfter(int replies)
+void Simulator::SetFaults(const Faults &faults)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (replies < 0)
-        lastBeforeSilence_.reset();
-    else
-        lastBeforeSilence_ = repliesProduced_ + static_cast<std::uint64_t>(replies);
+    EditFaults([&faults](Faults &inForce) { inForce = faults; });
 }
 
-std::uint64_t Simulator::TargetLocked(int k) const
+void Simulator::EditFaults(const std::function<void(Faults &)> &edit)
 {
-    return repliesProduced_ + static_cast<std::uint64_t>(k);
-}
-
-void Simulator::DropReply(int k)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (k > 0)
-        drop_.insert(TargetLocked(k));
-}
-
-void Simulator::DuplicateReply(int k)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (k > 0)
-        duplicate_.insert(TargetLocked(k));
-}
-
-void Simulator::SplitReply(int k)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (k > 0)
-        split_.insert(TargetLocked(k));
-}
-
-void Simulator::SplitEveryReply(bool split)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    splitEvery_ = split;
-}
-
-void Simulator::BadStatusMode(bool bad)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    badStatusMode_ = bad;
-}
-
-void Simulator::BadStatusOutput(bool bad)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    badStatusOutput_ = bad;
-}
-
-void Simulator::ShortStatus(bool shortStatus)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    shortStatus_ = shortStatus;
+    bool hangUpNow = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Faults faults = FaultsAfter(faults_, repliesProduced_ - faultsFrom_);
+        edit(faults);
+        ApplyFaultsLocked(faults);
+        hangUpNow = hangUpRequested_;
+    }
+    if (hangUpNow)
+        Wake();
 }
 
 void Simulator::InjectBytes(std::string bytes)
@@ -311,48 +276,19 @@ void Simulator::HangUp()
     Wake();
 }
 
-void Simulator::HangUpAfter(int replies)
-{
-    if (replies <= 0) {
-        HangUp();
-        return;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    hangUpAfter_ = TargetLocked(replies);
-}
-
-void Simulator::ClearFaults()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    ApplyFaultsLocked(Faults{});
-}
-
 void Simulator::ApplyFaultsLocked(const Faults &faults)
 {
-    silent_ = faults.silent;
-    lastBeforeSilence_.reset();
-    if (faults.silentAfter >= 0)
-        lastBeforeSilence_ = TargetLocked(faults.silentAfter);
-    hangUpAfter_.reset();
-    if (faults.hangUpAfter == 0)
+    faults_ = FaultsAfter(faults, 0);
+    faultsFrom_ = repliesProduced_;
+    if (faults_.hangUpAfter == 0) {
         hangUpRequested_ = true;
-    else if (faults.hangUpAfter > 0)
-        hangUpAfter_ = TargetLocked(faults.hangUpAfter);
-    const auto targets = [this](const std::vector<int> &ks) {
-        std::set<std::uint64_t> set;
-        for (int k : ks) {
-            if (k > 0)
-                set.insert(TargetLocked(k));
-        }
-        return set;
-    };
-    drop_ = targets(faults.dropReplies);
-    duplicate_ = targets(faults.duplicateReplies);
-    split_ = targets(faults.splitReplies);
-    splitEvery_ = faults.splitEveryReply;
-    badStatusMode_ = faults.badStatusMode;
-    badStatusOutput_ = faults.badStatusOutput;
-    shortStatus_ = faults.shortStatus;
+        faults_.hangUpAfter = -1;
+    }
+}
+
+std::uint64_t Simulator::FaultNumberLocked(std::uint64_t number) const
+{
+    return number - faultsFrom_;
 }
 
 void Simulator::Wake()
@@ -384,16 +320,18 @@ void Simulator::HandleLineLocked(std::string line, Clock::time_point at)
         const std::uint64_t number = ++repliesProduced_;
         const std::string text =
             response.isStatus ? StatusReplyLocked(response.text) : response.text;
-        const bool dropped = drop_.erase(number) > 0;
-        const bool silenced = silent_ || (lastBeforeSilence_ && number > *lastBeforeSilence_);
+        const std::uint64_t k = FaultNumberLocked(number);
+        const bool dropped = Lists(faults_.dropReplies, k);
+        const bool silenced =
+            faults_.silent ||
+            (faults_.silentAfter >= 0 && k > static_cast<std::uint64_t>(faults_.silentAfter));
         if (!dropped && !silenced)
             QueueReplyLocked(number, text, at);
-        if (hangUpAfter_ && number >= *hangUpAfter_) {
+        if (faults_.hangUpAfter > 0 && k == static_cast<std::uint64_t>(faults_.hangUpAfter)) {
             Job job;
             job.hangUp = true;
             job.notBefore = at;
             queue_.push_back(std::move(job));
-            hangUpAfter_.reset();
         }
     }
     changed_.notify_all();
@@ -401,14 +339,14 @@ void Simulator::HandleLineLocked(std::string line, Clock::time_point at)
 
 std::string Simulator::StatusReplyLocked(const std::string &text) const
 {
-    if (shortStatus_)
+    if (faults_.shortStatus)
         return StatusTextShort();
     std::string status = text;
     const OutputMode mode = model_.State().mode;
     const bool on = model_.State().outputOn;
-    if (badStatusMode_)
+    if (faults_.badStatusMode)
         status = StatusTextBadMode(on);
-    if (badStatusOutput_)
+    if (faults_.badStatusOutput)
         status[12] = StatusTextBadOutput(mode)[12];
     return status;
 }
@@ -429,7 +367,8 @@ void Simulator::QueueReplyLocked(std::uint64_t number, const std::string &text,
     job.record.bytes = text + kTerminator;
     job.notBefore = at + answerDelay_;
     const std::string &bytes = job.record.bytes;
-    if (splitEvery_ || split_.erase(number) > 0) {
+    const std::uint64_t k = FaultNumberLocked(number);
+    if (faults_.splitEveryReply || Lists(faults_.splitReplies, k)) {
         const std::size_t middle = bytes.size() / 2;
         job.record.split = true;
         job.segments.push_back({bytes.substr(0, middle), {}, true});
@@ -437,7 +376,7 @@ void Simulator::QueueReplyLocked(std::uint64_t number, const std::string &text,
     } else {
         job.segments.push_back({bytes, {}, true});
     }
-    const bool twice = duplicate_.erase(number) > 0;
+    const bool twice = Lists(faults_.duplicateReplies, k);
     Job copy;
     if (twice) {
         copy.record = job.record;

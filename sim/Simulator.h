@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "sim/Faults.h"
 #include "sim/LineAssembler.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/ReceivedLine.h"
@@ -14,9 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,10 +28,10 @@ namespace psusim {
 // SupplyModel, and writes each reply at line rate (one byte per byteTime) after the answer
 // delay, in the order the commands came. Replies end with the two bytes LF CR.
 //
-// Fault switches may be flipped from any thread at any time. Reply numbers k are 1-based and
+// Fault switches may be changed from any thread at any time. Their reply numbers are 1-based and
 // count the replies the supply produces (one per answered query, sent or not) from the moment
-// the switch is set: DropReply(1) drops the very next reply. Injected bytes and bursts queue
-// behind replies already waiting and otherwise go out at once.
+// the switches are set: dropReplies {1} drops the very next reply. Injected bytes and bursts
+// queue behind replies already waiting and otherwise go out at once.
 //
 // All public members are thread-safe. Start() may be called once.
 class Simulator
@@ -71,25 +72,21 @@ public:
     void SetNoise(bool enabled, std::uint32_t seed = 1);
 
     void SetDelay(std::chrono::milliseconds answerDelay);
-    void SetSilent(bool silent);   // false also lifts SilentAfter
-    void SilentAfter(int replies); // < 0 lifts it
-    void DropReply(int k);
-    void DuplicateReply(int k);
-    void SplitReply(int k);
-    void SplitEveryReply(bool split);
-    void BadStatusMode(bool bad);
-    void BadStatusOutput(bool bad);
-    void ShortStatus(bool shortStatus);
+    // The switches in force, numbered from now on (1: the next reply); a hang-up already asked
+    // for is not among them.
+    Faults CurrentFaults() const;
+    // Replaces every switch, numbered from now on; Faults{} lifts them all, the answer delay
+    // stays. hangUpAfter 0 hangs up at once (before Start: as soon as it starts).
+    void SetFaults(const Faults &faults);
+    // Changes the switches in force in one step, so that no reply produced meanwhile shifts the
+    // numbers the edit sees. The edit runs under the simulator's lock: it must not call back.
+    void EditFaults(const std::function<void(Faults &)> &edit);
     void InjectBytes(std::string bytes);
     // n bytes of 'A'..'Z' written as fast as the pty takes them, with no pause.
     void SendOversizedBurst(std::size_t n);
     // Closes the master now: the panel's end sees a hang-up. The thread then ends. Does nothing
     // before Start.
     void HangUp();
-    // Hangs up once this many more replies are out (0: now).
-    void HangUpAfter(int replies);
-    // Lifts every fault switch; the answer delay stays.
-    void ClearFaults();
 
 private:
     struct Segment
@@ -112,7 +109,7 @@ private:
     void HandleLineLocked(std::string line, Clock::time_point at);
     std::string StatusReplyLocked(const std::string &text) const;
     void QueueReplyLocked(std::uint64_t number, const std::string &text, Clock::time_point at);
-    std::uint64_t TargetLocked(int k) const;
+    std::uint64_t FaultNumberLocked(std::uint64_t number) const;
     void Wake();
     template <typename Record> void TrimLocked(std::deque<Record> &records) const;
 
@@ -143,16 +140,9 @@ private:
     std::uint64_t repliesProduced_ = 0;
     std::uint64_t repliesDropped_ = 0;
     std::chrono::milliseconds answerDelay_;
-    bool silent_ = false;
-    std::optional<std::uint64_t> lastBeforeSilence_;
-    std::optional<std::uint64_t> hangUpAfter_;
-    std::set<std::uint64_t> drop_;
-    std::set<std::uint64_t> duplicate_;
-    std::set<std::uint64_t> split_;
-    bool splitEvery_ = false;
-    bool badStatusMode_ = false;
-    bool badStatusOutput_ = false;
-    bool shortStatus_ = false;
+    // The switches as last set, their reply numbers counted from reply faultsFrom_ on.
+    Faults faults_;
+    std::uint64_t faultsFrom_ = 0;
 
     int wakeRead_ = -1;
     int wakeWrite_ = -1;

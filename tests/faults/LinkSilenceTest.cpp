@@ -41,10 +41,12 @@ TEST_P(LinkSilence, UnansweredQuerySendsTheNextIntoTheCountdownAndMessages)
     const SilenceCase &row = GetParam();
     StartRig();
     SupplyForLink(false);
-    if (row.answered == 0)
-        rig->sim.SetSilent(true);
-    else
-        rig->sim.SilentAfter(row.answered);
+    rig->sim.EditFaults([&row](psusim::Faults &f) {
+        if (row.answered == 0)
+            f.silent = true;
+        else
+            f.silentAfter = row.answered;
+    });
 
     Link();
 
@@ -89,7 +91,7 @@ TEST_F(LinkSilenceOnStatus, ProgressStaysOpenAndTheNextUiLineRunsIntoTheCountdow
 {
     StartRig();
     SupplyForLink(false);
-    rig->sim.SilentAfter(9);
+    rig->sim.EditFaults([](psusim::Faults &f) { f.silentAfter = 9; });
 
     Link();
 

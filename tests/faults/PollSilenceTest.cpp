@@ -21,7 +21,7 @@ protected:
 
 TEST_F(PollSilence, GuardArmedUnansweredQueryRunsTheWorkerIntoTheCountdown)
 {
-    rig->sim.SilentAfter(3);
+    rig->sim.EditFaults([](psusim::Faults &f) { f.silentAfter = 3; });
     SwitchOnAndPoll();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.messagesVisible; }, 25000));
 
@@ -43,7 +43,7 @@ TEST_F(PollSilence, GuardArmedUnansweredQueryRunsTheWorkerIntoTheCountdown)
 
 TEST_F(PollSilence, UnansweredStatusRunsTheWorkerIntoTheCountdown)
 {
-    rig->sim.SilentAfter(8);
+    rig->sim.EditFaults([](psusim::Faults &f) { f.silentAfter = 8; });
     SwitchOnAndPoll();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.messagesVisible; }, 25000));
 
@@ -84,7 +84,7 @@ TEST_P(PollSilenceAfterChange, SilenceStillEndsInTheCountdownAndMessages)
 {
     const DisarmCase &row = GetParam();
     // The first two queries are answered; the change is made while the first one is pending.
-    rig->sim.SilentAfter(2);
+    rig->sim.EditFaults([](psusim::Faults &f) { f.silentAfter = 2; });
     SwitchOnAndPoll();
     ASSERT_TRUE(rig->WaitForLine("VOUT1?"));
     SetField(row.field, row.before);

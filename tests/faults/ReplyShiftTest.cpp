@@ -10,21 +10,17 @@
 
 namespace {
 
-enum class Fault { Drop, Duplicate, Split };
+// The list in psusim's faults that the reply goes into.
+using FaultList = std::vector<int> psusim::Faults::*;
+namespace Fault {
+constexpr FaultList Drop = &psusim::Faults::dropReplies;
+constexpr FaultList Duplicate = &psusim::Faults::duplicateReplies;
+constexpr FaultList Split = &psusim::Faults::splitReplies;
+} // namespace Fault
 
-void Inject(psusim::Simulator &sim, Fault fault, int reply)
+void Inject(psusim::Simulator &sim, FaultList fault, int reply)
 {
-    switch (fault) {
-    case Fault::Drop:
-        sim.DropReply(reply);
-        break;
-    case Fault::Duplicate:
-        sim.DuplicateReply(reply);
-        break;
-    case Fault::Split:
-        sim.SplitReply(reply);
-        break;
-    }
+    sim.EditFaults([fault, reply](psusim::Faults &f) { (f.*fault).push_back(reply); });
 }
 
 using FieldTexts = std::vector<std::pair<Field, std::vector<std::string>>>;
@@ -34,7 +30,7 @@ using FieldText = std::vector<std::pair<Field, std::string>>;
 struct ShiftCase
 {
     const char *name;
-    Fault fault;
+    FaultList fault;
     int reply;                          // numbered within the sequence, from 1
     FieldTexts writes;                  // texts each field received, in this order
     FieldText never;                    // texts a field never received
@@ -200,7 +196,7 @@ const std::vector<std::string> kPolledFields = {"7.000", "0.700", "3.000", "0.30
 
 TEST_F(MonitorShift, DroppedFirstReplyOfALaterCycleSendsTheNextQueryIntoTheCountdown)
 {
-    rig->sim.DropReply(kPollQueries.size() + 1);
+    Inject(rig->sim, Fault::Drop, static_cast<int>(kPollQueries.size()) + 1);
     SwitchOnAndPoll();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.messagesVisible; }, 25000));
 
@@ -215,7 +211,7 @@ TEST_F(MonitorShift, DroppedFirstReplyOfALaterCycleSendsTheNextQueryIntoTheCount
 
 TEST_F(MonitorShift, DroppedReplyAfterASetpointChangeStillRunsIntoTheCountdown)
 {
-    rig->sim.DropReply(3);
+    Inject(rig->sim, Fault::Drop, 3);
     SwitchOnAndPoll();
     ASSERT_TRUE(rig->WaitForLine("VOUT1?"));
     // The spinner lands on the supply's own 2.000 A; the poll queries still arm the guard.
@@ -236,7 +232,7 @@ TEST_F(MonitorShift, DroppedReplyAfterASetpointChangeStillRunsIntoTheCountdown)
 
 TEST_F(MonitorShift, DuplicatedReplyShiftsTheCycleAndTheEarlyRestartRealigns)
 {
-    rig->sim.DuplicateReply(1);
+    Inject(rig->sim, Fault::Duplicate, 1);
     SwitchOnAndPoll();
     // The copy of VOUT1 counts as IOUT1 and everything after moves down one row, so ISET2's
     // reply completes the cycle: the restart comes one reply early, in place of the status query.
@@ -262,7 +258,7 @@ TEST_F(MonitorShift, DuplicatedReplyShiftsTheCycleAndTheEarlyRestartRealigns)
 
 TEST_F(MonitorShift, SplitReplyWritesItsFirstHalfIntoThePreviousRow)
 {
-    rig->sim.SplitReply(5);
+    Inject(rig->sim, Fault::Split, 5);
     SwitchOnAndPoll();
     // VSET1's reply comes as "7.0" and "00" LF CR: the first half is routed under IOUT2's count
     // ("7" into Edit4), the second counts as VSET1 ("00" into Edit5). The next cycle mends both.

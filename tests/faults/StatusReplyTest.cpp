@@ -22,27 +22,23 @@ const std::string kBadOutput = "'x' is not a valid integer value.";
 // without a final CR so that it is routed but not counted.
 const std::string kLongStatus = "TRK:1,1 OUT=1\n";
 
-enum class BadStatus { Mode, Output, Short };
+// The switch in psusim's faults that spoils the status reply.
+using StatusSwitch = bool psusim::Faults::*;
+namespace BadStatus {
+constexpr StatusSwitch Mode = &psusim::Faults::badStatusMode;
+constexpr StatusSwitch Output = &psusim::Faults::badStatusOutput;
+constexpr StatusSwitch Short = &psusim::Faults::shortStatus;
+} // namespace BadStatus
 
-void Apply(psusim::Simulator &sim, BadStatus bad)
+void Apply(psusim::Simulator &sim, StatusSwitch bad)
 {
-    switch (bad) {
-    case BadStatus::Mode:
-        sim.BadStatusMode(true);
-        break;
-    case BadStatus::Output:
-        sim.BadStatusOutput(true);
-        break;
-    case BadStatus::Short:
-        sim.ShortStatus(true);
-        break;
-    }
+    sim.EditFaults([bad](psusim::Faults &f) { f.*bad = true; });
 }
 
 struct StatusCase
 {
     const char *name;
-    BadStatus bad;
+    StatusSwitch bad;
     psusim::OutputMode mode;
     std::vector<std::string> lines;     // every line psusim received
     std::string box;                    // the default error box, or empty for none
@@ -146,9 +142,11 @@ protected:
 
 TEST_F(RecallStatus, UndecodableModeCodeIsQueriedAgainAndTheOutputByteReadFromItsOwnChunk)
 {
-    rig->sim.BadStatusMode(true);
     // The nine recall replies are answered, the repeated status query is not.
-    rig->sim.SilentAfter(9);
+    rig->sim.EditFaults([](psusim::Faults &f) {
+        f.badStatusMode = true;
+        f.silentAfter = 9;
+    });
 
     Recall("2");
 
@@ -168,7 +166,7 @@ TEST_F(RecallStatus, PersistentlyUndecodableModeCodeIsQueriedAgainOnlyBoundedTim
 {
     // Every answer to the repeated query is undecodable too, and each is decoded nested in the
     // one before: the nesting must end by itself, and the recall with it.
-    rig->sim.BadStatusMode(true);
+    Apply(rig->sim, BadStatus::Mode);
 
     Recall("2");
 
@@ -188,7 +186,7 @@ TEST_F(RecallStatus, PersistentlyUndecodableModeCodeIsQueriedAgainOnlyBoundedTim
 
 TEST_F(RecallStatus, UndecodableOutputByteIsReportedAndLeavesTheProgressOpenUntilCancel)
 {
-    rig->sim.BadStatusOutput(true);
+    Apply(rig->sim, BadStatus::Output);
 
     Recall("2");
 
@@ -222,8 +220,10 @@ TEST_F(RecallStatus, TooShortStatusIsNeverDecodedFromTheLongerChunkBefore)
     SupplyRig::Serve(300);
     ASSERT_FALSE(ControlState.OutputOn);
     const size_t before = Lines().size();
-    rig->sim.ShortStatus(true);
-    rig->sim.SilentAfter(9);
+    rig->sim.EditFaults([](psusim::Faults &f) {
+        f.shortStatus = true;
+        f.silentAfter = 9;
+    });
 
     Recall("2");
 

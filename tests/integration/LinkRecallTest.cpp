@@ -115,7 +115,7 @@ TEST_F(Sequences, CancelDuringALinkLeavesTheRemainingQueriesUnsent)
 
 TEST_F(Sequences, SupplySilentDuringALinkEndsInTheCountdownAndMessages)
 {
-    rig.sim.SilentAfter(3);
+    rig.sim.EditFaults([](psusim::Faults &f) { f.silentAfter = 3; });
     SupplyRig::Handle([] { LinkSupply(); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.panel.messagesVisible; }, 20000));
     EXPECT_EQ(ControlState.OpCode, opIdle);
@@ -169,14 +169,14 @@ TEST_F(Sequences, RecallReportingTheOutputOnLeavesMonitoringStopped)
 TEST_F(Sequences, RecallWithBadStatusModeReportsAndQueriesStatusAgain)
 {
     Supply(false, psusim::OutputMode::Independent);
-    rig.sim.BadStatusMode(true);
+    rig.sim.EditFaults([](psusim::Faults &f) { f.badStatusMode = true; });
     // Once the bad status is on the line, the repeated query gets a good answer: the panel
     // sees the reply only after 100 ms of silence, which leaves the switch plenty of time.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [this] {
         for (const auto &reply : rig.sim.SentReplies()) {
             if (reply.text.rfind("TRK:x", 0) == 0)
-                rig.sim.BadStatusMode(false);
+                rig.sim.EditFaults([](psusim::Faults &f) { f.badStatusMode = false; });
         }
     });
     watch.start(10);
@@ -193,7 +193,7 @@ TEST_F(Sequences, RecallWithBadStatusModeReportsAndQueriesStatusAgain)
 TEST_F(Sequences, RecallAgainstAPersistentlyBadStatusStopsRequeryingAndEnds)
 {
     Supply(false, psusim::OutputMode::Independent);
-    rig.sim.BadStatusMode(true);
+    rig.sim.EditFaults([](psusim::Faults &f) { f.badStatusMode = true; });
     ControlState.OpCode = opIdle;
     SupplyRig::Handle([] { RecallMemory(); });
     // The first status query and a bounded number of repeats; then the recall runs to its end.

@@ -160,7 +160,7 @@ TEST_F(Monitor, SupplySilentMidPollRunsTheCountdownOnTheUiThreadAndEndsInMessage
                                           ControlState.ProgressMode == pmCountdown);
     });
     watch.start(20);
-    rig.sim.SetSilent(true);
+    rig.sim.EditFaults([](psusim::Faults &f) { f.silent = true; });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.panel.messagesVisible; }, 20000));
     EXPECT_TRUE(countdownSeen);
     EXPECT_FALSE(rig.panel.queryingVisible);
@@ -213,7 +213,7 @@ TEST_F(Monitor, SplitReplyShiftsTheTableAndTheChainStopsShortOfNine)
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 1; }));
     // The next reply comes as two bursts: counted once, its first half routed under the
     // previous count. The chain keeps its nine-query rhythm.
-    rig.sim.SplitReply(1);
+    rig.sim.EditFaults([](psusim::Faults &f) { f.splitReplies.push_back(1); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 12; }, 20000));
     for (const auto &line : PollLines())
         EXPECT_TRUE(IsQuery(line)) << line;

@@ -38,12 +38,12 @@ TEST(ControlConsoleState, ShowsSetpointsAndStatus)
     EXPECT_NE(line.find("TRK:1,1 OUT=1"), std::string::npos) << line;
 }
 
-// Each row types a console line, then sends queries; bytes before the identity reply are what
-// the switch let through.
+// Each row types console lines, then sends queries; bytes before the identity reply are what
+// the switches let through.
 struct ConsoleCase
 {
     const char *name;
-    const char *typed;
+    std::initializer_list<const char *> typed;
     std::initializer_list<std::string> queries;
     std::string expected;
 };
@@ -63,7 +63,8 @@ TEST_P(ControlConsoleSwitches, ReachTheSimulator)
     const ConsoleCase &row = GetParam();
     UseDistinctState();
     ControlConsole console(*simulator);
-    ASSERT_EQ(console.Execute(row.typed), "ok");
+    for (const char *line : row.typed)
+        ASSERT_EQ(console.Execute(line), "ok") << line;
     Send(row.queries);
     ASSERT_EQ(console.Execute("clear"), "ok");
     Send({"*IDN?"});
@@ -72,17 +73,23 @@ TEST_P(ControlConsoleSwitches, ReachTheSimulator)
 }
 
 const ConsoleCase kConsoleCases[] = {
-    {"SilentOn", "silent on", {"VSET1?"}, ""},
-    {"SilentAfter", "silent-after 1", {"VSET1?", "VSET2?"}, "12.000\n\r"},
-    {"Drop", "drop 1", {"VSET1?", "VSET2?"}, "3.000\n\r"},
-    {"Duplicate", "duplicate 1", {"VSET2?"}, "3.000\n\r3.000\n\r"},
-    {"Split", "split 1", {"VSET2?"}, "3.000\n\r"},
-    {"BadStatusMode", "bad-status-mode on", {"STATUS?"}, "TRK:x,? OUT=1\n\r"},
-    {"BadStatusOutput", "bad-status-output on", {"STATUS?"}, "TRK:1,0 OUT=x\n\r"},
-    {"ShortStatus", "short-status on", {"STATUS?"}, "TRK\n\r"},
-    {"InjectWithEscapes", "inject A B\\r\\x00", {}, std::string("A B\r\0", 5)},
-    {"Load", "load 1 20", {"IOUT1?"}, "0.600\n\r"},
-    {"Delay", "delay 50", {"VSET1?"}, "12.000\n\r"},
+    {"SilentOn", {"silent on"}, {"VSET1?"}, ""},
+    {"SilentAfter", {"silent-after 1"}, {"VSET1?", "VSET2?"}, "12.000\n\r"},
+    {"SilentOffLiftsSilentAfter", {"silent-after 0", "silent off"}, {"VSET1?"}, "12.000\n\r"},
+    {"Drop", {"drop 1"}, {"VSET1?", "VSET2?"}, "3.000\n\r"},
+    {"Duplicate", {"duplicate 1"}, {"VSET2?"}, "3.000\n\r3.000\n\r"},
+    {"Split", {"split 1"}, {"VSET2?"}, "3.000\n\r"},
+    {"BadStatusMode", {"bad-status-mode on"}, {"STATUS?"}, "TRK:x,? OUT=1\n\r"},
+    {"BadStatusOutput", {"bad-status-output on"}, {"STATUS?"}, "TRK:1,0 OUT=x\n\r"},
+    {"ShortStatus", {"short-status on"}, {"STATUS?"}, "TRK\n\r"},
+    {"SwitchesAddUp",
+     {"bad-status-mode on", "drop 1"},
+     {"STATUS?", "STATUS?"},
+     "TRK:x,? OUT=1\n\r"},
+    {"ToggleOff", {"short-status on", "short-status off"}, {"STATUS?"}, "TRK:1,0 OUT=1\n\r"},
+    {"InjectWithEscapes", {"inject A B\\r\\x00"}, {}, std::string("A B\r\0", 5)},
+    {"Load", {"load 1 20"}, {"IOUT1?"}, "0.600\n\r"},
+    {"Delay", {"delay 50"}, {"VSET1?"}, "12.000\n\r"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, ControlConsoleSwitches, ::testing::ValuesIn(kConsoleCases),
@@ -100,6 +107,26 @@ TEST_F(ControlConsoleLine, BurstAndHangUp)
     ASSERT_EQ(console.Execute("hangup"), "ok");
     EXPECT_TRUE(client.WaitForHangUp(kDeadline));
     EXPECT_EQ(client.Received().size(), 500u);
+}
+
+TEST_F(ControlConsoleLine, HangUpAfterSendsThatManyRepliesFirst)
+{
+    ControlConsole console(*simulator);
+    ASSERT_EQ(console.Execute("hangup-after 1"), "ok");
+    Send({"*IDN?"});
+    EXPECT_TRUE(client.WaitForHangUp(kDeadline));
+    EXPECT_EQ(client.Received(), kIdentityReply);
+}
+
+TEST_F(ControlConsoleLine, HangUpAfterZeroHangsUpAtOnce)
+{
+    // Once a reply is out the simulator's thread waits for the line with nothing due.
+    Send({"*IDN?"});
+    ASSERT_TRUE(client.ReadUntilEndsWith(kIdentityReply, kDeadline));
+    ControlConsole console(*simulator);
+    ASSERT_EQ(console.Execute("hangup-after 0"), "ok");
+    EXPECT_TRUE(client.WaitForHangUp(kDeadline));
+    EXPECT_TRUE(simulator->WaitForHangUp(kDeadline));
 }
 
 } // namespace

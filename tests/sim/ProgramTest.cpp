@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ChildProcess.h"
 #include "PtyClient.h"
 #include "psu/Version.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds kDeadline{10000};
 constexpr const char *kIdentityReply = "PSUSIM,DUAL-30V,V1.0\n\r";
+const ChildProcess::Options kPiped{
+    ChildProcess::Stream::Pipe, ChildProcess::Stream::Pipe, ChildProcess::Stream::Pipe, {}};
 
 class Program : public ::testing::Test
 {
@@ -31,7 +33,7 @@ protected:
     // Starts psusim and reads the slave path it prints.
     void Launch(const std::vector<std::string> &arguments)
     {
-        ASSERT_TRUE(process.Start(PSUSIM_PROGRAM, arguments));
+        ASSERT_TRUE(process.Start(PSUSIM_PROGRAM, arguments, kPiped));
         const std::optional<std::string> line = process.ReadStdoutLine(kDeadline);
         ASSERT_TRUE(line.has_value()) << "no slave path printed";
         slavePath = *line;
@@ -150,19 +152,19 @@ TEST_F(Program, VerboseLogsLinesAndReplies)
 
 TEST_F(Program, VersionPrintsTheProjectsVersion)
 {
-    ASSERT_TRUE(process.Start(PSUSIM_PROGRAM, {"--version"}));
+    ASSERT_TRUE(process.Start(PSUSIM_PROGRAM, {"--version"}, kPiped));
     EXPECT_EQ(process.ReadStdoutToEnd(kDeadline), "psusim " PSU_VERSION "\n");
     EXPECT_EQ(process.WaitForExit(kDeadline), 0);
 }
 
 TEST_F(Program, HelpPrintsUsageAndBadArgumentsFail)
 {
-    ASSERT_TRUE(process.Start(PSUSIM_PROGRAM, {"--help"}));
+    ASSERT_TRUE(process.Start(PSUSIM_PROGRAM, {"--help"}, kPiped));
     EXPECT_NE(process.ReadStdoutToEnd(kDeadline).find("usage: psusim"), std::string::npos);
     EXPECT_EQ(process.WaitForExit(kDeadline), 0);
 
     ChildProcess bad;
-    ASSERT_TRUE(bad.Start(PSUSIM_PROGRAM, {"--drop", "zero"}));
+    ASSERT_TRUE(bad.Start(PSUSIM_PROGRAM, {"--drop", "zero"}, kPiped));
     EXPECT_TRUE(bad.WaitForStderr("zero", kDeadline));
     EXPECT_EQ(bad.WaitForExit(kDeadline), 2);
 }

@@ -15,12 +15,12 @@ using namespace std::chrono_literals;
 
 constexpr const char *kIdentityReply = "PSUSIM,DUAL-30V,V1.0\n\r";
 
-// Each row sets a fault, sends its queries, lifts every fault and sends "*IDN?". Replies keep
-// their order, so the bytes before the identity reply are everything the fault let through.
+// Each row sets faults, sends its queries, lifts every fault and sends "*IDN?". Replies keep
+// their order, so the bytes before the identity reply are everything the faults let through.
 struct FaultCase
 {
     const char *name;
-    std::function<void(Simulator &)> fault;
+    void (*set)(Faults &);
     std::initializer_list<std::string> queries;
     std::string expected;
 };
@@ -38,55 +38,55 @@ TEST_P(SimulatorFaults, LetThroughExactlyWhatTheFaultSays)
 {
     const FaultCase &row = GetParam();
     UseDistinctState();
-    row.fault(*simulator);
+    Faults faults;
+    row.set(faults);
+    simulator->SetFaults(faults);
     Send(row.queries);
-    simulator->ClearFaults();
+    simulator->SetFaults({});
     Send({"*IDN?"});
     ASSERT_TRUE(client.ReadUntilEndsWith(kIdentityReply, kDeadline)) << client.Received();
     EXPECT_EQ(client.Received(), row.expected + kIdentityReply);
 }
 
 const FaultCase kFaultCases[] = {
-    {"NoFault", [](Simulator &) {}, {"VSET1?", "ISET1?"}, "12.000\n\r1.500\n\r"},
-    {"Silent", [](Simulator &s) { s.SetSilent(true); }, {"VSET1?", "STATUS?"}, ""},
+    {"NoFault", [](Faults &) {}, {"VSET1?", "ISET1?"}, "12.000\n\r1.500\n\r"},
+    {"Silent", [](Faults &f) { f.silent = true; }, {"VSET1?", "STATUS?"}, ""},
     {"SilentAfterTwo",
-     [](Simulator &s) { s.SilentAfter(2); },
+     [](Faults &f) { f.silentAfter = 2; },
      {"VSET1?", "ISET1?", "VSET2?"},
      "12.000\n\r1.500\n\r"},
-    {"SilentAfterZeroIsSilentAtOnce", [](Simulator &s) { s.SilentAfter(0); }, {"VSET1?"}, ""},
+    {"SilentAfterZeroIsSilentAtOnce", [](Faults &f) { f.silentAfter = 0; }, {"VSET1?"}, ""},
     {"DropSecond",
-     [](Simulator &s) { s.DropReply(2); },
+     [](Faults &f) { f.dropReplies = {2}; },
      {"VSET1?", "ISET1?", "VSET2?"},
      "12.000\n\r3.000\n\r"},
     {"DropFirstAndThird",
-     [](Simulator &s) { s.DropReply(1), s.DropReply(3); },
+     [](Faults &f) {
+         f.dropReplies = {3, 1};
+     },
      {"VSET1?", "ISET1?", "VSET2?"},
      "1.500\n\r"},
     {"DuplicateSecond",
-     [](Simulator &s) { s.DuplicateReply(2); },
+     [](Faults &f) { f.duplicateReplies = {2}; },
      {"VSET1?", "ISET1?", "VSET2?"},
      "12.000\n\r1.500\n\r1.500\n\r3.000\n\r"},
-    {"SplitKeepsTheBytes", [](Simulator &s) { s.SplitReply(1); }, {"VSET1?"}, "12.000\n\r"},
+    {"SplitKeepsTheBytes", [](Faults &f) { f.splitReplies = {1}; }, {"VSET1?"}, "12.000\n\r"},
     {"BadStatusMode",
-     [](Simulator &s) { s.BadStatusMode(true); },
+     [](Faults &f) { f.badStatusMode = true; },
      {"STATUS?", "VSET1?"},
      "TRK:x,? OUT=1\n\r12.000\n\r"},
     {"BadStatusOutput",
-     [](Simulator &s) { s.BadStatusOutput(true); },
+     [](Faults &f) { f.badStatusOutput = true; },
      {"STATUS?"},
      "TRK:1,0 OUT=x\n\r"},
     {"BadStatusModeAndOutput",
-     [](Simulator &s) { s.BadStatusMode(true), s.BadStatusOutput(true); },
+     [](Faults &f) { f.badStatusMode = f.badStatusOutput = true; },
      {"STATUS?"},
      "TRK:x,? OUT=x\n\r"},
     {"ShortStatus",
-     [](Simulator &s) { s.ShortStatus(true); },
+     [](Faults &f) { f.shortStatus = true; },
      {"STATUS?", "ISET2?"},
      "TRK\n\r0.250\n\r"},
-    {"InjectNow",
-     [](Simulator &s) { s.InjectBytes(std::string("\x01junk\r\0", 7)); },
-     {},
-     std::string("\x01junk\r\0", 7)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Switches, SimulatorFaults, ::testing::ValuesIn(kFaultCases),
@@ -100,10 +100,54 @@ TEST_F(SimulatorFault, RunTimeNumbersCountFromTheCall)
 {
     UseDistinctState();
     Send({"VSET1?", "ISET1?"});
-    simulator->DropReply(1);
+    simulator->EditFaults([](Faults &f) { f.dropReplies.push_back(1); });
     Send({"VSET2?", "ISET2?"});
     ASSERT_TRUE(client.ReadUntilEndsWith("0.250\n\r", kDeadline));
     EXPECT_EQ(client.Received(), "12.000\n\r1.500\n\r0.250\n\r");
+}
+
+TEST_F(SimulatorFault, CurrentFaultsCountFromNow)
+{
+    Faults faults;
+    faults.silentAfter = 5;
+    faults.dropReplies = {2, 4};
+    faults.hangUpAfter = 6;
+    faults.shortStatus = true;
+    simulator->SetFaults(faults);
+    Send({"*IDN?", "*IDN?"});
+    ASSERT_TRUE(client.ReadUntilEndsWith(kIdentityReply, kDeadline));
+    const Faults now = simulator->CurrentFaults();
+    EXPECT_EQ(now.silentAfter, 3);
+    EXPECT_EQ(now.dropReplies, std::vector<int>{2});
+    EXPECT_EQ(now.hangUpAfter, 4);
+    EXPECT_TRUE(now.shortStatus);
+}
+
+// An edit sees the switches numbered from the moment it runs and keeps what it does not change.
+TEST_F(SimulatorFault, EditKeepsEarlierSwitchesOnTheirReplies)
+{
+    UseDistinctState();
+    simulator->SetFaults([] {
+        Faults f;
+        f.dropReplies = {2};
+        f.badStatusOutput = true;
+        return f;
+    }());
+    Send({"VSET1?"});
+    ASSERT_TRUE(client.ReadUntilEndsWith("12.000\n\r", kDeadline));
+    simulator->EditFaults([](Faults &f) { f.dropReplies.push_back(2); });
+    Send({"VSET1?", "ISET1?", "STATUS?"});
+    ASSERT_TRUE(client.ReadUntilEndsWith("OUT=x\n\r", kDeadline)) << client.Received();
+    EXPECT_EQ(client.Received(), "12.000\n\rTRK:1,0 OUT=x\n\r");
+}
+
+TEST_F(SimulatorFault, InjectedBytesGoOutAsTheyAre)
+{
+    const std::string bytes("\x01junk\r\0", 7);
+    simulator->InjectBytes(bytes);
+    Send({"*IDN?"});
+    ASSERT_TRUE(client.ReadUntilEndsWith(kIdentityReply, kDeadline)) << client.Received();
+    EXPECT_EQ(client.Received(), bytes + kIdentityReply);
 }
 
 TEST_F(SimulatorFault, NumbersFromOptionsCountFromStart)
@@ -132,10 +176,10 @@ TEST_F(SimulatorFault, InjectedBytesQueueBehindRepliesAlreadyWaiting)
 
 TEST_F(SimulatorFault, SilentCanBeLiftedAgain)
 {
-    simulator->SetSilent(true);
+    simulator->EditFaults([](Faults &f) { f.silent = true; });
     Send({"*IDN?"});
     EXPECT_EQ(simulator->RepliesProduced(), 1u);
-    simulator->SetSilent(false);
+    simulator->EditFaults([](Faults &f) { f.silent = false; });
     Send({"*IDN?"});
     ASSERT_TRUE(client.ReadUntilEndsWith(kIdentityReply, kDeadline));
     EXPECT_EQ(client.Received(), kIdentityReply);
@@ -146,7 +190,7 @@ TEST_F(SimulatorFault, SilentCanBeLiftedAgain)
 TEST_F(SimulatorFault, SplitReplyHasAGapLongerThanABurstTimeout)
 {
     UseDistinctState();
-    simulator->SplitReply(1);
+    simulator->EditFaults([](Faults &f) { f.splitReplies.push_back(1); });
     Send({"STATUS?"});
     ASSERT_TRUE(client.ReadUntilEndsWith("OUT=1\n\r", kDeadline));
     EXPECT_EQ(client.Received(), "TRK:1,0 OUT=1\n\r");
@@ -158,7 +202,7 @@ TEST_F(SimulatorFault, SplitReplyHasAGapLongerThanABurstTimeout)
 TEST_F(SimulatorFault, SplitEveryReplySplitsEachOne)
 {
     UseDistinctState();
-    simulator->SplitEveryReply(true);
+    simulator->EditFaults([](Faults &f) { f.splitEveryReply = true; });
     Send({"VSET1?", "VSET2?"});
     ASSERT_TRUE(client.ReadUntilEndsWith("12.000\n\r3.000\n\r", kDeadline));
     EXPECT_GT(client.LongestGap(0, 8), 100ms);
@@ -178,7 +222,7 @@ TEST_F(SimulatorFault, UnsplitReplyHasNoSuchGap)
 TEST_F(SimulatorFault, DuplicateComesAsASecondBurst)
 {
     UseDistinctState();
-    simulator->DuplicateReply(1);
+    simulator->EditFaults([](Faults &f) { f.duplicateReplies.push_back(1); });
     Send({"VSET1?"});
     ASSERT_TRUE(client.ReadUntilEndsWith("12.000\n\r12.000\n\r", kDeadline));
     EXPECT_GT(client.ByteTime(8) - client.ByteTime(7), 100ms);
@@ -221,7 +265,7 @@ TEST_F(SimulatorFault, HangUpLetsThePanelSeeTheDeviceVanish)
 TEST_F(SimulatorFault, HangUpAfterSendsThoseRepliesFirst)
 {
     UseDistinctState();
-    simulator->HangUpAfter(2);
+    simulator->EditFaults([](Faults &f) { f.hangUpAfter = 2; });
     Send({"VSET1?", "ISET1?"});
     ASSERT_TRUE(client.WaitForHangUp(kDeadline));
     EXPECT_EQ(client.Received(), "12.000\n\r1.500\n\r");
@@ -248,8 +292,11 @@ TEST_F(SimulatorFault, SwitchesFlippedFromAnotherThreadWhileQueriesFlow)
     std::atomic<bool> done{false};
     std::thread flipper([&] {
         for (int i = 0; !done; ++i) {
-            simulator->BadStatusMode(i % 2 == 0);
-            simulator->SplitEveryReply(i % 3 == 0);
+            simulator->EditFaults([i](Faults &f) {
+                f.badStatusMode = i % 2 == 0;
+                f.splitEveryReply = i % 3 == 0;
+            });
+            simulator->CurrentFaults();
             simulator->SetDelay(std::chrono::milliseconds(i % 4));
             simulator->SetLoad(1, 5.0 + i % 7);
             std::this_thread::yield();
@@ -259,7 +306,7 @@ TEST_F(SimulatorFault, SwitchesFlippedFromAnotherThreadWhileQueriesFlow)
         Send({"STATUS?", "IOUT1?"});
     done = true;
     flipper.join();
-    simulator->ClearFaults();
+    simulator->SetFaults({});
     Send({"*IDN?"});
     ASSERT_TRUE(client.ReadUntilEndsWith(kIdentityReply, 20 * kDeadline));
     EXPECT_EQ(simulator->RepliesProduced(), 41u);
