@@ -34,14 +34,10 @@ long long Ns(std::chrono::steady_clock::time_point t)
 const char *KindName(psusim::SentReply::Kind kind)
 {
     switch (kind) {
-    case psusim::SentReply::Kind::Reply:
-        return "reply";
-    case psusim::SentReply::Kind::Duplicate:
-        return "duplicate";
-    case psusim::SentReply::Kind::Injected:
-        return "injected";
-    case psusim::SentReply::Kind::Burst:
-        return "burst";
+    case psusim::SentReply::Kind::Reply: return "reply";
+    case psusim::SentReply::Kind::Duplicate: return "duplicate";
+    case psusim::SentReply::Kind::Injected: return "injected";
+    case psusim::SentReply::Kind::Burst: return "burst";
     }
     return "?";
 }

@@ -64,7 +64,7 @@ struct TControlState
     std::atomic<uint8_t> OpCode{0};
     // Nothing received is routed before the first link sets a mode.
     std::atomic<uint8_t> ReplyMode{rmNone};
-    std::atomic<uint8_t> ReplyCount{0};   // wraps 255 -> 0
+    std::atomic<uint8_t> ReplyCount{0}; // wraps 255 -> 0
     std::atomic<bool> OutputOn{false};
     std::atomic<bool> PollEnabled{false};
     std::atomic<bool> AwaitingReply{false};
@@ -75,8 +75,8 @@ struct TControlState
     std::atomic<bool> DeviceLost{false};
     std::atomic<uint8_t> ModelIndex{0};
     std::atomic<uint8_t> ProgressMode{0};
-    std::string TrackCommand;   // UI thread only
-    std::string ReplyText;      // UI thread only
+    std::string TrackCommand; // UI thread only
+    std::string ReplyText;    // UI thread only
 
     // The typed-entry last-sent texts, shared with the poll worker's flush.
     std::string LastSent(uint8_t typedOp) const;

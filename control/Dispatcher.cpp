@@ -19,7 +19,10 @@ const char *TrackCommandFor(uint8_t op)
     }
 }
 
-int RadioFor(uint8_t op) { return op - opTrackIndep + 1; }
+int RadioFor(uint8_t op)
+{
+    return op - opTrackIndep + 1;
+}
 
 void RunTrackOperation(uint8_t op, const char *command)
 {
@@ -132,8 +135,8 @@ std::string FormatSetpoint(const std::string &text)
     std::string s(buffer, result.ptr);
     if (s == "-0")
         s = "0";
-    if (s.find_first_of(".eE") == std::string::npos && s.find_first_not_of("-0123456789") ==
-                                                           std::string::npos)
+    if (s.find_first_of(".eE") == std::string::npos &&
+        s.find_first_not_of("-0123456789") == std::string::npos)
         s += '.';
     return s;
 }

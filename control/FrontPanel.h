@@ -20,13 +20,13 @@ public:
     // the panel last wrote it.
     virtual bool FieldEdited(Field field) const = 0;
 
-    virtual void SetOutputCaption(const std::string &caption) = 0;   // BitBtn4
-    virtual bool IsRadioChecked(int radio) const = 0;                // RadioButton1..3
+    virtual void SetOutputCaption(const std::string &caption) = 0; // BitBtn4
+    virtual bool IsRadioChecked(int radio) const = 0;              // RadioButton1..3
     // Checks the radio without running its click handler; the caller runs the mode logic.
     virtual void CheckRadio(int radio) = 0;
     // Enables spinner UpDown<pair> together with its field Edit<pair + 4> (pair 1..4).
     virtual void SetSetpointEnabled(int pair, bool enabled) = 0;
-    virtual void SetStatusText(int panel, const std::string &text) = 0;   // panels 1..3
+    virtual void SetStatusText(int panel, const std::string &text) = 0; // panels 1..3
     virtual std::string StatusText(int panel) const = 0;
 
     virtual void SetMainEnabled(bool enabled) = 0;
@@ -39,7 +39,7 @@ public:
     virtual void HideQuerying() = 0;
     virtual bool QueryingVisible() const = 0;
     virtual int ProgressPosition() const = 0;
-    virtual void SetProgressPosition(int position) = 0;   // clamps to 0..100
+    virtual void SetProgressPosition(int position) = 0; // clamps to 0..100
     virtual void SetProgressLabel(const std::string &text) = 0;
     virtual std::string ProgressLabel() const = 0;
 
@@ -47,16 +47,16 @@ public:
     virtual void CloseMainWindow() = 0;
 
     // Modal boxes; the UI queue keeps being served while they are open.
-    virtual void ShowErrorBox(const std::string &text) = 0;       // caption "Error", one "Yes"
-    virtual void ShowExceptionBox(const std::string &text) = 0;   // the default error box
-    virtual bool ConfirmReset() = 0;                              // "Do you Reset?", OK/Cancel
+    virtual void ShowErrorBox(const std::string &text) = 0;     // caption "Error", one "Yes"
+    virtual void ShowExceptionBox(const std::string &text) = 0; // the default error box
+    virtual bool ConfirmReset() = 0;                            // "Do you Reset?", OK/Cancel
 
     virtual void CloseSaveDialog() = 0;
     virtual std::string SaveSlotText() const = 0;
     virtual void CloseRecallDialog() = 0;
     virtual std::string RecallSlotText() const = 0;
 
-    virtual void SetModelCaption(int model, const std::string &caption) = 0;   // menu items 1..3
+    virtual void SetModelCaption(int model, const std::string &caption) = 0; // menu items 1..3
     virtual void SetWindowCaption(const std::string &caption) = 0;
     virtual void HideAboutPicture() = 0;
     virtual void SetAboutTitle(const std::string &text) = 0;

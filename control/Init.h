@@ -103,7 +103,7 @@ void ClearReadouts();
 // ---- Poll cycle (PollCycle.cpp) ---------------------------------------------------------------
 
 void StartPollCycle();
-void PollCycle();          // the worker body (public for tests that run one cycle inline)
+void PollCycle(); // the worker body (public for tests that run one cycle inline)
 // Sends every setpoint change waiting for the poll, in the order of kSetpointRows. Worker or UI.
 void FlushPendingSetpoint();
 // Stops the poll worker and joins it (program end, tests). Safe when none runs.
@@ -126,13 +126,13 @@ void DropToUnlinked();
 // Longest a poll step can take to finish: its pause, its flush, and a timeout countdown that
 // it may have run into.
 constexpr int kPollStepDeadlineMs = 15000;
-void SetModeControls(int mode);      // mode: opTrackIndep, opTrackParallel, opTrackSeries
-void SelectOutputMode(int mode);     // run when a mode radio became checked
+void SetModeControls(int mode);  // mode: opTrackIndep, opTrackParallel, opTrackSeries
+void SelectOutputMode(int mode); // run when a mode radio became checked
 void BitBtn4Click();
 
 // ---- Reply reception and routing (Router.cpp) -------------------------------------------------
 
-constexpr size_t kRxBufferSize = 2048;   // the largest burst the serial component delivers
+constexpr size_t kRxBufferSize = 2048; // the largest burst the serial component delivers
 // The main window's receive handler: copies the chunk, counts a reply on a final CR, routes it.
 void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength);
 // How many repeated status queries may run nested inside each other. A supply that keeps
@@ -170,8 +170,8 @@ struct ModelProfile
     double currentLimit;
 };
 constexpr double kVoltageLimit = 32.0;
-const ModelProfile *CurrentModel();   // nullptr when ModelIndex is outside 1..3
-const ModelProfile &ModelProfileFor(int index);   // index 1..3
+const ModelProfile *CurrentModel();             // nullptr when ModelIndex is outside 1..3
+const ModelProfile &ModelProfileFor(int index); // index 1..3
 
 std::string StepUp(double &value);
 std::string StepDown(double &value);

@@ -7,11 +7,13 @@
 
 namespace {
 
+// clang-format off
 const ModelProfile kModels[3] = {
     {"1mV,1mA,0~30Vx2,0~3Ax2", 0.001, 3, "0.000", 3.2},
     {"100mV,10mA,0~30Vx2,0~3Ax2", 0.01, 2, "0.00", 3.2},
     {"100mV,10mA,0~30Vx2,0~5Ax2", 0.01, 2, "0.00", 5.09},
 };
+// clang-format on
 
 const char *const kProductTitle = "Multi-Output Programmable Linear DC power supply";
 
@@ -30,7 +32,10 @@ void IncrementDigits(std::string &digits)
 
 } // namespace
 
-const ModelProfile &ModelProfileFor(int index) { return kModels[index - 1]; }
+const ModelProfile &ModelProfileFor(int index)
+{
+    return kModels[index - 1];
+}
 
 const ModelProfile *CurrentModel()
 {

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Splits a number text into sign, mantissa and exponent; false when it is not a number.
 // The normalised form is something std::from_chars accepts.

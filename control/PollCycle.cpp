@@ -23,8 +23,8 @@ struct PollWorkerState
     std::mutex mutex;
     std::thread thread;
     bool alive = false;
-    uint64_t requested = 0;      // cycles asked for so far
-    uint64_t started = 0;        // cycles the worker has begun
+    uint64_t requested = 0; // cycles asked for so far
+    uint64_t started = 0;   // cycles the worker has begun
     Clock::time_point requestTime;
 };
 

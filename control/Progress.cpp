@@ -58,11 +58,8 @@ void StepProgress()
             panel.SetProgressLabel(label);
         break;
     }
-    case pmCountdown:
-        RunCountdown();
-        break;
-    default:
-        break;
+    case pmCountdown: RunCountdown(); break;
+    default: break;
     }
 }
 
@@ -95,6 +92,12 @@ void QueryingFormClose()
     Panel().SetMainEnabled(true);
 }
 
-void MessagesOkClick() { MessagesFormClose(); }
+void MessagesOkClick()
+{
+    MessagesFormClose();
+}
 
-void MessagesFormClose() { Panel().CloseMainWindow(); }
+void MessagesFormClose()
+{
+    Panel().CloseMainWindow();
+}

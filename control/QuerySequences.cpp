@@ -3,8 +3,9 @@
 
 namespace {
 
-constexpr Field kNone = Field::Edit1;   // unused where a reply feeds no field
+constexpr Field kNone = Field::Edit1; // unused where a reply feeds no field
 
+// clang-format off
 const QueryStep kLink[] = {
     {"*IDN?", ReplyFeeds::Nothing, kNone},
     {"VSET1?", ReplyFeeds::Field, Field::Edit5},
@@ -17,7 +18,9 @@ const QueryStep kLink[] = {
     {"IOUT2?", ReplyFeeds::Progress, kNone},
     {"STATUS?", ReplyFeeds::Status, kNone},
 };
+// clang-format on
 
+// clang-format off
 const QueryStep kPoll[] = {
     {"VOUT1?", ReplyFeeds::Field, Field::Edit1},
     {"IOUT1?", ReplyFeeds::Field, Field::Edit2},
@@ -29,7 +32,9 @@ const QueryStep kPoll[] = {
     {"ISET2?", ReplyFeeds::Field, Field::Edit8},
     {"STATUS?", ReplyFeeds::Status, kNone},
 };
+// clang-format on
 
+// clang-format off
 const QueryStep kRecall[] = {
     {"VSET1?", ReplyFeeds::Field, Field::Edit5},
     {"VSET2?", ReplyFeeds::Field, Field::Edit7},
@@ -41,9 +46,9 @@ const QueryStep kRecall[] = {
     {"IOUT2?", ReplyFeeds::Field, Field::Edit4},
     {"STATUS?", ReplyFeeds::Status, kNone},
 };
+// clang-format on
 
-template <size_t N>
-constexpr QuerySequence SequenceOf(const QueryStep (&steps)[N])
+template <size_t N> constexpr QuerySequence SequenceOf(const QueryStep (&steps)[N])
 {
     return {steps, N};
 }

@@ -9,17 +9,17 @@
 #include <cstddef>
 
 enum class ReplyFeeds : unsigned char {
-    Nothing,    // read and dropped (the identity)
-    Progress,   // only steps the progress bar
-    Field,      // a readout or a setpoint field
-    Status,     // the output mode and output state, last in every sequence
+    Nothing,  // read and dropped (the identity)
+    Progress, // only steps the progress bar
+    Field,    // a readout or a setpoint field
+    Status,   // the output mode and output state, last in every sequence
 };
 
 struct QueryStep
 {
     const char *query;
     ReplyFeeds feeds;
-    Field field;   // when feeds is Field
+    Field field; // when feeds is Field
 };
 
 struct QuerySequence

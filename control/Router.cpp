@@ -145,7 +145,10 @@ struct ClearGuardOnExit
 
 } // namespace
 
-std::string RxChar(size_t offset) { return RxChunk.Char(offset); }
+std::string RxChar(size_t offset)
+{
+    return RxChunk.Char(offset);
+}
 
 void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
 {

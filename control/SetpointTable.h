@@ -14,9 +14,9 @@ struct SetpointRow
     Field field;
     const char *prefix;
     uint8_t spinOp;
-    uint8_t typedOp;   // typed entries compare with and update their last-sent text
+    uint8_t typedOp; // typed entries compare with and update their last-sent text
     bool voltage;
-    int spinner;       // UpDown1..UpDown4
+    int spinner; // UpDown1..UpDown4
 };
 
 // In the order a flush sends pending changes, which is the order the poll cycle reads the

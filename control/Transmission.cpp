@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-bool WritePortByte(uint8_t byte);   // Wiring.cpp
+bool WritePortByte(uint8_t byte); // Wiring.cpp
 
 namespace {
 
@@ -64,7 +64,10 @@ bool ArmsGuard(GuardRule rule)
     return op == opLinkQuery || op == opStartPoll;
 }
 
-bool IsStatusQuery(const std::string &line) { return line.rfind("STATUS?\r\n", 0) == 0; }
+bool IsStatusQuery(const std::string &line)
+{
+    return line.rfind("STATUS?\r\n", 0) == 0;
+}
 
 // line is passed by value: a handler run inside the guard wait may frame a line of its own, and
 // this call still sends the line it was asked to send.
@@ -87,7 +90,7 @@ void SendPrepared(std::string line, GuardRule rule)
     if (!ArmsGuard(rule))
         ControlState.AwaitingReply = false;
     else if (!ok)
-        ControlState.AwaitingReply = true;   // a refused line still owes its reply
+        ControlState.AwaitingReply = true; // a refused line still owes its reply
     // A device that went away has been reported once, in the status bar.
     if (!ok && !ControlState.DeviceLost)
         RunOnUiThread([] { Panel().ShowErrorBox("发送失败 !"); });
@@ -102,7 +105,10 @@ void PrepareLine(const std::string &text)
     TxBuffer += '\n';
 }
 
-std::string TxBufferBytes() { return TxBuffer; }
+std::string TxBufferBytes()
+{
+    return TxBuffer;
+}
 
 void AwaitReply()
 {
@@ -113,7 +119,10 @@ void AwaitReply()
         RunTimeoutCountdown();
 }
 
-void SendLine() { SendPrepared(TxBuffer, GuardRule::ByOperation); }
+void SendLine()
+{
+    SendPrepared(TxBuffer, GuardRule::ByOperation);
+}
 
 void SendCommand(const std::string &text)
 {

@@ -15,7 +15,10 @@ PortWriter gWriter;
 
 } // namespace
 
-void SetFrontPanel(FrontPanel *panel) { gPanel = panel; }
+void SetFrontPanel(FrontPanel *panel)
+{
+    gPanel = panel;
+}
 
 FrontPanel &Panel()
 {

@@ -7,11 +7,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,17 +34,14 @@ std::string OpenErrorText(const std::string &path, int err)
     switch (err) {
     case ENOENT:
     case ENXIO:
-    case ENODEV:
-        return "no such device " + path;
+    case ENODEV: return "no such device " + path;
     case EACCES:
     case EPERM:
         return "permission denied on " + path +
                "; add your user to the dialout group (sudo usermod -aG dialout $USER) "
                "and log in again";
-    case EBUSY:
-        return BusyText(path);
-    default:
-        return "cannot open " + path + ": " + ErrnoText(err);
+    case EBUSY: return BusyText(path);
+    default: return "cannot open " + path + ": " + ErrnoText(err);
     }
 }
 

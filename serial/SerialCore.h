@@ -74,7 +74,7 @@ private:
 
     // Touched only by the owning thread, and by the worker threads between their start and join.
     int fd_ = -1;
-    termios savedSettings_{};   // as found at open, put back at close
+    termios savedSettings_{}; // as found at open, put back at close
     int wakeFd_ = -1;
     bool started_ = false;
     std::thread reader_;

@@ -25,18 +25,10 @@ std::string EscapeBytes(std::string_view bytes)
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '\r':
-            text += "\\r";
-            break;
-        case '\n':
-            text += "\\n";
-            break;
-        case '\t':
-            text += "\\t";
-            break;
-        case '\\':
-            text += "\\\\";
-            break;
+        case '\r': text += "\\r"; break;
+        case '\n': text += "\\n"; break;
+        case '\t': text += "\\t"; break;
+        case '\\': text += "\\\\"; break;
         default:
             if (byte >= 0x20 && byte < 0x7F) {
                 text.push_back(c);
@@ -61,21 +53,11 @@ std::optional<std::string> UnescapeBytes(std::string_view text)
         if (++i >= text.size())
             return std::nullopt;
         switch (text[i]) {
-        case 'r':
-            bytes.push_back('\r');
-            break;
-        case 'n':
-            bytes.push_back('\n');
-            break;
-        case 't':
-            bytes.push_back('\t');
-            break;
-        case 's':
-            bytes.push_back(' ');
-            break;
-        case '\\':
-            bytes.push_back('\\');
-            break;
+        case 'r': bytes.push_back('\r'); break;
+        case 'n': bytes.push_back('\n'); break;
+        case 't': bytes.push_back('\t'); break;
+        case 's': bytes.push_back(' '); break;
+        case '\\': bytes.push_back('\\'); break;
         case 'x': {
             if (i + 2 >= text.size())
                 return std::nullopt;
@@ -87,8 +69,7 @@ std::optional<std::string> UnescapeBytes(std::string_view text)
             i += 2;
             break;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
     }
     return bytes;

@@ -6,12 +6,9 @@ namespace psusim {
 std::string ModeCode(OutputMode mode)
 {
     switch (mode) {
-    case OutputMode::Series:
-        return "11";
-    case OutputMode::Parallel:
-        return "10";
-    case OutputMode::Independent:
-        break;
+    case OutputMode::Series: return "11";
+    case OutputMode::Parallel: return "10";
+    case OutputMode::Independent: break;
     }
     return "01";
 }

@@ -55,7 +55,7 @@ public:
 private:
     psusim::ControlConsole &console_;
     std::string pending_;
-    bool discarding_ = false;   // the rest of an over-long line is still to come
+    bool discarding_ = false; // the rest of an over-long line is still to come
 };
 
 } // namespace

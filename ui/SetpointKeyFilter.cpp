@@ -24,10 +24,8 @@ char32_t TSetpointKeyFilter::TypedCharacter(const QKeyEvent &event)
     switch (key) {
     case Qt::Key_Delete:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 0;
-    default:
-        break;
+    case Qt::Key_Backtab: return 0;
+    default: break;
     }
     // Ctrl+letter types its control character whatever text the platform attaches to it, so
     // that Ctrl+V, Ctrl+X and Ctrl+Z reach the handler as characters it can refuse.
@@ -86,8 +84,7 @@ bool TSetpointKeyFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
         // The middle button pastes the X11 selection.
         return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -78,20 +78,11 @@ QPixmap ToolbarImage(int index, int size)
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / kGrid, size / kGrid);
     switch (index) {
-    case 0:
-        DrawPort(p);
-        break;
-    case 1:
-        DrawLink(p, true);
-        break;
-    case 2:
-        DrawLink(p, false);
-        break;
-    case 3:
-        DrawAbout(p);
-        break;
-    default:
-        break;
+    case 0: DrawPort(p); break;
+    case 1: DrawLink(p, true); break;
+    case 2: DrawLink(p, false); break;
+    case 3: DrawAbout(p); break;
+    default: break;
     }
     return pixmap;
 }

@@ -20,8 +20,8 @@ namespace {
 
 struct Quantity
 {
-    const char *name;   // "voltage", "current"
-    const char *unit;   // "volts", "amperes"
+    const char *name; // "voltage", "current"
+    const char *unit; // "volts", "amperes"
 };
 
 const Quantity kVoltage{"voltage", "volts"};
@@ -91,7 +91,7 @@ void TForm1::OrderTabs()
 {
     // The toolbar, the mode, then each channel as it reads (measured values, then setpoints
     // with their arrows), then the output and memory buttons.
-    std::vector<QWidget *> order = {ToolButton1, ToolButton2, ToolButton3,
+    std::vector<QWidget *> order = {ToolButton1,    ToolButton2,    ToolButton3,
                                     RadioButton[1], RadioButton[2], RadioButton[3]};
     for (int channel = 1; channel <= 2; ++channel) {
         const int first = channel == 1 ? 1 : 3;

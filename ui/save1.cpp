@@ -10,7 +10,5 @@ Tsave::Tsave(QWidget *parent)
 
 void Tsave::Button1Click()
 {
-    RunHandler([] {
-        RunOperation(opSave);
-    });
+    RunHandler([] { RunOperation(opSave); });
 }

@@ -29,7 +29,7 @@ struct DispatchRow
     bool outputOn;
     Field field;
     const char *fieldText;
-    const char *lastSent;   // of the field's typed entry
+    const char *lastSent; // of the field's typed entry
     std::vector<std::string> lines;
     bool pending;
     uint8_t opAfter;
@@ -37,6 +37,7 @@ struct DispatchRow
     const char *trackAfter;
 };
 
+// clang-format off
 const DispatchRow kDispatchRows[] = {
     {"spinVSet1OffSendsAndIdles", opSpinVSet1, false, Field::Edit5, "12.000", "",
      {"VSET1:12."}, false, opIdle, "", ""},
@@ -87,6 +88,7 @@ const DispatchRow kDispatchRows[] = {
     {"unknownCodeDoesNothing", 17, false, Field::Edit5, "0.000", "", {}, false, 17, "", ""},
     {"idleDoesNothing", opIdle, true, Field::Edit5, "1.000", "", {}, false, opIdle, "", ""},
 };
+// clang-format on
 
 class Dispatch : public ControlFixture, public ::testing::WithParamInterface<DispatchRow>
 {
@@ -168,12 +170,14 @@ struct SaveRow
     std::vector<std::string> lines;
 };
 
+// clang-format off
 const SaveRow kSaveRows[] = {
     {"outputOffSendsTheSlotOnly", false, "3", "TRACK0", {"SAV3"}},
     {"outputOnRepeatsModeAndSwitchesOff", true, "3", "TRACK0", {"SAV3", "TRACK0", "OUT0"}},
     {"outputOnRepeatsTheLastModeSent", true, "1", "TRACK2", {"SAV1", "TRACK2", "OUT0"}},
     {"slotTextGoesOutAsTyped", false, "x 9", "TRACK0", {"SAVx 9"}},
 };
+// clang-format on
 
 class Save : public ControlFixture, public ::testing::WithParamInterface<SaveRow>
 {
@@ -217,6 +221,7 @@ struct FormatRow
     const char *wire;
 };
 
+// clang-format off
 const FormatRow kFormatRows[] = {
     {"wholeVoltsGetAPoint", "12.000", "12."},
     {"zeroGetsAPoint", "0.000", "0."},
@@ -237,6 +242,7 @@ const FormatRow kFormatRows[] = {
     {"negativeFraction", "-2.5", "-2.5"},
     {"negativeInteger", "-3", "-3."},
 };
+// clang-format on
 
 class SetpointWireForm : public ::testing::TestWithParam<FormatRow>
 {

@@ -25,8 +25,8 @@ TEST(ModelTable, HoldsStepDecimalsZeroTextAndCurrentLimit)
         const char *zero;
         double limit;
     };
-    const Expected expected[] = {{0.001, 3, "0.000", 3.2}, {0.01, 2, "0.00", 3.2},
-                                 {0.01, 2, "0.00", 5.09}};
+    const Expected expected[] = {
+        {0.001, 3, "0.000", 3.2}, {0.01, 2, "0.00", 3.2}, {0.01, 2, "0.00", 5.09}};
     for (int k = 1; k <= 3; ++k) {
         const ModelProfile &model = ModelProfileFor(k);
         EXPECT_STREQ(model.caption, kCaptions[k - 1]);
@@ -50,6 +50,7 @@ struct NumericRow
     double valueAfter;
 };
 
+// clang-format off
 const NumericRow kNumericRows[] = {
     {"m1UpAddsOneMillivolt", 1, Op::Up, 1.234, "1.235", 1.235},
     {"m1UpReachesTheVoltageLimit", 1, Op::Up, 31.999, "32.000", 32.0},
@@ -73,6 +74,7 @@ const NumericRow kNumericRows[] = {
     {"m1TinyValueIsZero", 1, Op::Format, 1e-7, "0.000", 1e-7},
     {"m1VoltageLimit", 1, Op::Format, 32, "32.000", 32},
 };
+// clang-format on
 
 class ModelNumbers : public Models, public ::testing::WithParamInterface<NumericRow>
 {
@@ -102,6 +104,7 @@ struct StepDownRow
     bool can;
 };
 
+// clang-format off
 const StepDownRow kStepDownRows[] = {
     {"m1OneStep", 1, 0.001, true},
     {"m1OneStepReadFromText", 1, StrToFloat("0.001"), true},
@@ -113,6 +116,7 @@ const StepDownRow kStepDownRows[] = {
     {"m3BelowOneStep", 3, 0.009, false},
     {"m3Negative", 3, -1, false},
 };
+// clang-format on
 
 class ModelStepDown : public Models, public ::testing::WithParamInterface<StepDownRow>
 {
@@ -177,9 +181,10 @@ struct RunRow
     int model;
     int spinner;
     const char *prefix;
-    long topSteps;   // where stepping up stops
+    long topSteps; // where stepping up stops
 };
 
+// clang-format off
 const RunRow kRunRows[] = {
     {"m1VoltageToThirtyTwoAndBack", 1, 1, "VSET1:", 32000},
     {"m2VoltageToThirtyTwoAndBack", 2, 3, "VSET2:", 3200},
@@ -188,6 +193,7 @@ const RunRow kRunRows[] = {
     {"m2CurrentToItsLimitAndBack", 2, 4, "ISET2:", 320},
     {"m3CurrentToItsLimitAndBack", 3, 2, "ISET1:", 509},
 };
+// clang-format on
 
 class SpinnerRun : public Models, public ::testing::WithParamInterface<RunRow>
 {

@@ -15,6 +15,7 @@ struct NumberRow
     double value;
 };
 
+// clang-format off
 const NumberRow kNumberRows[] = {
     {"plainInteger", "12", true, 12},
     {"fixedWithDecimals", "12.345", true, 12.345},
@@ -42,6 +43,7 @@ const NumberRow kNumberRows[] = {
     {"blankInside", "1 2", false, 0},
     {"overflowingExponent", "1e999", false, 0},
 };
+// clang-format on
 
 class NumberText : public ::testing::TestWithParam<NumberRow>
 {
@@ -87,6 +89,7 @@ struct IntRow
     int value;
 };
 
+// clang-format off
 const IntRow kIntRows[] = {
     {"modeCodeIndependent", "01", true, 1},
     {"modeCodeParallel", "10", true, 10},
@@ -97,6 +100,7 @@ const IntRow kIntRows[] = {
     {"empty", "", false, 0},
     {"trailingBlank", "1 ", false, 0},
 };
+// clang-format on
 
 class IntegerText : public ::testing::TestWithParam<IntRow>
 {
@@ -123,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, IntegerText, ::testing::ValuesIn(kIntRows),
 
 TEST(NumberTextBytes, NulAndControlBytesAreNoNumber)
 {
-    EXPECT_FALSE(IsNumber(std::string("1\0" "2", 3)));
+    EXPECT_FALSE(IsNumber(std::string("1\0"
+                                      "2",
+                                      3)));
     EXPECT_FALSE(IsNumber(std::string(1, '\0')));
     EXPECT_FALSE(IsNumber("1\r"));
     EXPECT_THROW(StrToInt(std::string(1, '\0')), ConversionError);

@@ -7,20 +7,20 @@
 
 #include "control/SetpointTable.h"
 
-
 namespace {
 
 const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
                                                "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
 
-
-uint8_t TypedCodeFor(Field field) { return SetpointRowFor(field)->typedOp; }
+uint8_t TypedCodeFor(Field field)
+{
+    return SetpointRowFor(field)->typedOp;
+}
 
 void Deliver(const std::string &chunk)
 {
-    RunHandler([&] {
-        comm1ReceiveData(reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size());
-    });
+    RunHandler(
+        [&] { comm1ReceiveData(reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size()); });
 }
 
 class PollCycle : public ControlFixture
@@ -87,8 +87,8 @@ TEST_F(PollCycle, NewRequestEndsTheRunningCycleAtItsNextQueryTest)
     });
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 6; }));
-    EXPECT_EQ(Head(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
-                                                            "VOUT1?", "IOUT1?"}));
+    EXPECT_EQ(Head(Lines(), 6),
+              (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?", "VOUT1?", "IOUT1?"}));
     // The new cycle keeps its pause before its first query, and one worker serves both.
     EXPECT_GE(GapMs(requestLine, requestLine + 1), 200);
     EXPECT_EQ(Stamps()[requestLine].thread, Stamps()[requestLine + 1].thread);
@@ -107,10 +107,9 @@ TEST_F(PollCycle, SpinnerChangeGoesOutFromTheWorkerRightAfterTheCurrentQuery)
     });
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 11; }));
-    EXPECT_EQ(Head(Lines(), 11),
-              (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?", "ISET1:1.001",
-                                        "IOUT2?", "VSET1?", "VSET2?", "ISET1?", "ISET2?",
-                                        "STATUS?"}));
+    EXPECT_EQ(Head(Lines(), 11), (std::vector<std::string>{
+                                     "OUT1", "VOUT1?", "IOUT1?", "VOUT2?", "ISET1:1.001", "IOUT2?",
+                                     "VSET1?", "VSET2?", "ISET1?", "ISET2?", "STATUS?"}));
     const auto stamps = Stamps();
     EXPECT_EQ(stamps[4].thread, stamps[3].thread);
     EXPECT_NE(stamps[4].thread, uiThread);
@@ -140,7 +139,7 @@ TEST_F(PollCycle, TwoSetpointsChangedWithinOneStepBothGoOutAndKeepTheirValues)
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 13; }));
     // Both lines follow the query during whose pause both changes were made, in the flush order.
     EXPECT_EQ(Head(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
-                                                           "VSET1:5.001", "VSET2:5.999"}));
+                                                          "VSET1:5.001", "VSET2:5.999"}));
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_EQ(panel.FieldText(Field::Edit5), "5.001");
     EXPECT_EQ(panel.FieldText(Field::Edit7), "5.999");
@@ -154,7 +153,7 @@ TEST_F(PollCycle, ReadbackLeavesAFieldWithAChangeStillPendingAlone)
     supply.SetReplies("VSET1?", {"1.000"});
     supply.SetReplies("VSET2?", {"9.000"});
     ControlState.PendingSetpoint.Set(Field::Edit7, opSpinVSet2);
-    panel.edited[static_cast<size_t>(Field::Edit7)] = true;   // and is still typing there
+    panel.edited[static_cast<size_t>(Field::Edit7)] = true; // and is still typing there
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 8; }));
     ASSERT_TRUE(WaitFor([this] { return panel.FieldText(Field::Edit5) == "1.000"; }));
@@ -182,12 +181,11 @@ TEST_F(PollCycle, TypedSetpointBackToTheLastSentTextLeavesNothingPending)
         RunHandler([] { EditKeyPress(Field::Edit5, 13); });
         Type(Field::Edit5, "5");
         RunHandler([] { EditKeyPress(Field::Edit5, 13); });
-        supply.SetReplies("VSET1?", {"5.001"});   // the supply's own reading, shown again
+        supply.SetReplies("VSET1?", {"5.001"}); // the supply's own reading, shown again
     });
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 12; }));
-    EXPECT_EQ(Head(Lines(), 12),
-              Joined(Joined({"VSET1:5.", "OUT1"}, kPollQueries), {"VOUT1?"}));
+    EXPECT_EQ(Head(Lines(), 12), Joined(Joined({"VSET1:5.", "OUT1"}, kPollQueries), {"VOUT1?"}));
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_EQ(ControlState.OpCode, opTypedVSet1);
     EXPECT_EQ(ControlState.LastSent(opTypedVSet1), "5.000");
@@ -200,7 +198,7 @@ TEST_F(PollCycle, FieldHoldingNoNumberStaysPendingUntilItHoldsOne)
     supply.OnLine([](const std::string &line) {
         if (line == "VOUT1?") {
             RunHandler([] { UpDownClick(1, true); });
-            Type(Field::Edit5, "");   // typed over without Enter
+            Type(Field::Edit5, ""); // typed over without Enter
         } else if (line == "VOUT2?") {
             Type(Field::Edit5, "7.5");
         }
@@ -208,7 +206,7 @@ TEST_F(PollCycle, FieldHoldingNoNumberStaysPendingUntilItHoldsOne)
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 6; }));
     EXPECT_EQ(Head(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
-                                                            "VSET1:7.5", "IOUT2?"}));
+                                                          "VSET1:7.5", "IOUT2?"}));
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_TRUE(panel.exceptionBoxes.empty());
     EXPECT_TRUE(panel.errorBoxes.empty());
@@ -248,7 +246,7 @@ struct FlushRow
 {
     const char *name;
     Field field;
-    uint8_t pending;   // opIdle: nothing pending
+    uint8_t pending; // opIdle: nothing pending
     const char *text;
     const char *lastSent;
     bool edited;
@@ -258,6 +256,7 @@ struct FlushRow
     const char *textAfter;
 };
 
+// clang-format off
 const FlushRow kFlushRows[] = {
     {"nothingPendingSendsNothing", Field::Edit6, opIdle, "1.500", "", false, {}, opIdle, "",
      "1.500"},
@@ -288,6 +287,7 @@ const FlushRow kFlushRows[] = {
     {"zeroTextAlreadySentGoesOutOnce", Field::Edit7, opSpinVSet2, "50", "0.000", false, {},
      opIdle, "0.000", "0.000"},
 };
+// clang-format on
 
 class Flush : public ControlFixture, public ::testing::WithParamInterface<FlushRow>
 {
@@ -326,8 +326,7 @@ TEST_F(PollCycle, FlushSendsEveryPendingSetpointInItsFixedOrder)
     ControlState.PendingSetpoint.Set(Field::Edit7, opSpinVSet2);
     ControlState.PendingSetpoint.Set(Field::Edit5, opSpinVSet1);
     FlushPendingSetpoint();
-    EXPECT_EQ(Lines(),
-              (std::vector<std::string>{"VSET1:1.", "VSET2:3.", "ISET1:2.", "ISET2:0.4"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"VSET1:1.", "VSET2:3.", "ISET1:2.", "ISET2:0.4"}));
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());
 }
 
@@ -355,7 +354,7 @@ TEST_F(PollCycle, ChangeMadeWhileTheFlushWaitsOnTheGuardIsNotLost)
 
 TEST_F(PollCycle, InlineCycleAfterAStoppedWorkerSendsItsQueries)
 {
-    StopPollWorker();   // as every earlier test's tear-down did
+    StopPollWorker(); // as every earlier test's tear-down did
     ControlState.OpCode = opStartPoll;
     ControlState.PollEnabled = true;
     ControlState.ReplyMode = rmMonitor;

@@ -16,9 +16,10 @@ struct StepRow
     const char *name;
     int startPosition;
     int position;
-    const char *label;   // nullptr: the label stays as it was
+    const char *label; // nullptr: the label stays as it was
 };
 
+// clang-format off
 const StepRow kStepRows[] = {
     {"from0To10", 0, 10, "Remaining 54 seconds!"},
     {"from10To20", 10, 20, "Remaining 48 seconds!"},
@@ -35,6 +36,7 @@ const StepRow kStepRows[] = {
     {"offTablePositionKeepsLabel", 5, 15, nullptr},
     {"anotherOffTablePositionKeepsLabel", 45, 55, nullptr},
 };
+// clang-format on
 
 class ProgressStep : public ControlFixture, public ::testing::WithParamInterface<StepRow>
 {
@@ -149,18 +151,17 @@ TEST_F(Progress, CountdownRunsOnThroughCancelAndAFailingHandler)
     bool sequenceContinued = false;
     RunHandler([&] {
         ControlState.OpCode = opLinkQuery;
-        ControlState.AwaitingReply = true;   // the previous query never got its reply
+        ControlState.AwaitingReply = true; // the previous query never got its reply
         SendCommand("VSET1?");
         sequenceContinued = true;
     });
     EXPECT_TRUE(hiddenByCancel);
     ASSERT_FALSE(panel.labels.empty());
     EXPECT_EQ(panel.labels.back(), "Remaining 60 seconds!");
-    EXPECT_EQ(panel.labels.size(), 62u);   // ShowProgress, then 0..60
+    EXPECT_EQ(panel.labels.size(), 62u); // ShowProgress, then 0..60
     EXPECT_TRUE(panel.messagesVisible);
     EXPECT_FALSE(panel.mainEnabled);
-    EXPECT_EQ(panel.exceptionBoxes,
-              std::vector<std::string>{"'x' is not a valid integer value."});
+    EXPECT_EQ(panel.exceptionBoxes, std::vector<std::string>{"'x' is not a valid integer value."});
     // The sequence whose wait the failing handler ran inside is abandoned afterwards.
     EXPECT_FALSE(sequenceContinued);
     EXPECT_EQ(wire.WriteRequests(), 0u);

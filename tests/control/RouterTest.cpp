@@ -9,14 +9,19 @@
 
 namespace {
 
-std::string C(const std::string &text) { return ScriptedSupply::Chunk(text); }
-std::string S(const char *code, char output) { return C(ScriptedSupply::Status(code, output)); }
+std::string C(const std::string &text)
+{
+    return ScriptedSupply::Chunk(text);
+}
+std::string S(const char *code, char output)
+{
+    return C(ScriptedSupply::Status(code, output));
+}
 
 void Deliver(const std::string &chunk)
 {
-    RunHandler([&] {
-        comm1ReceiveData(reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size());
-    });
+    RunHandler(
+        [&] { comm1ReceiveData(reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size()); });
 }
 
 const char *const kOld = "old";
@@ -51,13 +56,14 @@ struct RouteRow
     uint8_t op;
     std::string chunk;
     uint8_t countAfter;
-    int field;   // the one EditN set, 0 for none
+    int field; // the one EditN set, 0 for none
     const char *fieldText;
     int progressAfter;
     uint8_t modeAfter;
     std::string replyText;
 };
 
+// clang-format off
 const RouteRow kRouteRows[] = {
     {"monitorFirstReplySetsEdit1", rmMonitor, 0, opStartPoll, C("1.234"), 1, 1, "1.234", 0,
      rmMonitor, "1.234"},
@@ -136,6 +142,7 @@ const RouteRow kRouteRows[] = {
     {"noneIgnoresReplies", rmNone, 3, opStartPoll, C("1.0"), 4, 0, "", 0, rmNone, "1.0"},
     {"unknownModeBehavesAsNone", 7, 4, opStartPoll, C("1.0"), 5, 0, "", 0, 7, "1.0"},
 };
+// clang-format on
 
 class Route : public Router, public ::testing::WithParamInterface<RouteRow>
 {
@@ -179,20 +186,20 @@ TEST_F(Router, MonitorReadingDoesNotOverwriteASetpointStillToBeSentOrBeingTyped)
     // other field takes the reading.
     struct Row
     {
-        Field pending;   // Field::Edit1: none
-        Field edited;    // Field::Edit1: none
+        Field pending; // Field::Edit1: none
+        Field edited;  // Field::Edit1: none
         uint8_t countBefore;
         int field;
         const char *expected;
     };
     const Row rows[] = {
-        {Field::Edit5, Field::Edit1, 4, 5, kOld},       // VSET1 reply, VSET1 change pending
-        {Field::Edit8, Field::Edit1, 7, 8, kOld},       // ISET2 reply, ISET2 change pending
-        {Field::Edit5, Field::Edit1, 5, 7, "9.999"},    // VSET2 reply, VSET1 change pending
-        {Field::Edit5, Field::Edit7, 5, 7, kOld},       // VSET2 reply, VSET2 being typed
-        {Field::Edit1, Field::Edit6, 6, 6, kOld},       // ISET1 reply, ISET1 being typed
-        {Field::Edit1, Field::Edit6, 7, 8, "9.999"},    // ISET2 reply, ISET1 being typed
-        {Field::Edit1, Field::Edit1, 4, 5, "9.999"},    // nothing pending or typed
+        {Field::Edit5, Field::Edit1, 4, 5, kOld},    // VSET1 reply, VSET1 change pending
+        {Field::Edit8, Field::Edit1, 7, 8, kOld},    // ISET2 reply, ISET2 change pending
+        {Field::Edit5, Field::Edit1, 5, 7, "9.999"}, // VSET2 reply, VSET1 change pending
+        {Field::Edit5, Field::Edit7, 5, 7, kOld},    // VSET2 reply, VSET2 being typed
+        {Field::Edit1, Field::Edit6, 6, 6, kOld},    // ISET1 reply, ISET1 being typed
+        {Field::Edit1, Field::Edit6, 7, 8, "9.999"}, // ISET2 reply, ISET1 being typed
+        {Field::Edit1, Field::Edit1, 4, 5, "9.999"}, // nothing pending or typed
     };
     for (const Row &row : rows) {
         for (int f = 1; f <= 8; ++f)
@@ -260,7 +267,7 @@ struct StatusRow
     const char *panel2;
     const char *panel3;
     uint8_t countAfter;
-    const char *exceptionBox;   // nullptr: none
+    const char *exceptionBox; // nullptr: none
     int progressAfter;
 };
 
@@ -268,6 +275,7 @@ constexpr std::array<bool, 4> kAll = {true, true, true, true};
 const char *const kTrackError = "TRACK 出错重发!";
 const char *const kOutputError = "输出 出错";
 
+// clang-format off
 const StatusRow kStatusRows[] = {
     {"code01KeepsIndependent", S("01", '0'), 1, 1, {}, kAll, "", "", 9, nullptr, 10},
     {"code01FromParallelSendsTrack0", S("01", '0'), 2, 1, {"TRACK0"}, kAll, "", "", 9, nullptr,
@@ -293,6 +301,7 @@ const StatusRow kStatusRows[] = {
     {"tooShortForTheOutputStateSwitchesNothing", C("TRK:0,1"), 1, 1, {}, kAll, "", kOutputError,
      9, "'' is not a valid integer value.", 10},
 };
+// clang-format on
 
 class StatusDecoding : public Router, public ::testing::WithParamInterface<StatusRow>
 {
@@ -302,13 +311,13 @@ TEST_P(StatusDecoding, RecallStatusSelectsTheModeOrAsksAgain)
 {
     const StatusRow &row = GetParam();
     ControlState.ReplyMode = rmNone;
-    Deliver(S("11", '1'));   // an earlier, longer reply left in the receive storage
+    Deliver(S("11", '1')); // an earlier, longer reply left in the receive storage
     panel.checkedRadio = row.radioBefore;
     panel.status[2] = panel.status[3] = kOld;
     ControlState.ReplyMode = rmRecall;
     ControlState.ReplyCount = 8;
     ControlState.OpCode = opRecall;
-    ControlState.StatusAnswerDue = true;   // the chunk answers the STATUS? sent
+    ControlState.StatusAnswerDue = true; // the chunk answers the STATUS? sent
     Deliver(row.chunk);
     EXPECT_EQ(panel.checkedRadio, row.radioAfter);
     EXPECT_EQ(Lines(), row.lines);
@@ -318,9 +327,8 @@ TEST_P(StatusDecoding, RecallStatusSelectsTheModeOrAsksAgain)
     // The output state is reached only when the mode code did not fail to convert.
     EXPECT_EQ(panel.StatusText(3), row.progressAfter ? row.panel3 : kOld);
     EXPECT_EQ(ControlState.ReplyCount, row.countAfter);
-    EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox
-                                        ? std::vector<std::string>{row.exceptionBox}
-                                        : std::vector<std::string>{});
+    EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox ? std::vector<std::string>{row.exceptionBox}
+                                                     : std::vector<std::string>{});
     EXPECT_EQ(panel.ProgressPosition(), row.progressAfter);
     EXPECT_FALSE(ControlState.OutputOn);
     EXPECT_FALSE(AbandonPending());
@@ -341,6 +349,7 @@ struct OutputRow
     bool pollStarted;
 };
 
+// clang-format off
 const OutputRow kRecallOutputRows[] = {
     {"offReportedOffChangesNothing", false, S("01", '0'), {}, false, "", nullptr, false},
     {"onReportedOnChangesNothing", true, S("01", '1'), {}, true, "", nullptr, false},
@@ -352,6 +361,7 @@ const OutputRow kRecallOutputRows[] = {
     {"lonePointIsNumericButNoInteger", true, S("01", '.'), {}, true, "",
      "'.' is not a valid integer value.", false},
 };
+// clang-format on
 
 class RecallOutputState : public Router, public ::testing::WithParamInterface<OutputRow>
 {
@@ -365,7 +375,7 @@ TEST_P(RecallOutputState, SwitchesOnlyWhenItDiffers)
     ControlState.ReplyMode = rmRecall;
     ControlState.ReplyCount = 8;
     ControlState.OpCode = opRecall;
-    ControlState.StatusAnswerDue = true;   // the chunk answers the STATUS? sent
+    ControlState.StatusAnswerDue = true; // the chunk answers the STATUS? sent
     Deliver(row.chunk);
     const bool pollStarted = PollWorkerAlive();
     ControlState.PollEnabled = false;
@@ -373,9 +383,8 @@ TEST_P(RecallOutputState, SwitchesOnlyWhenItDiffers)
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(ControlState.OutputOn, row.onAfter);
     EXPECT_EQ(panel.StatusText(3), row.panel3);
-    EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox
-                                        ? std::vector<std::string>{row.exceptionBox}
-                                        : std::vector<std::string>{});
+    EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox ? std::vector<std::string>{row.exceptionBox}
+                                                     : std::vector<std::string>{});
     EXPECT_EQ(pollStarted, row.pollStarted);
     if (row.pollStarted) {
         EXPECT_EQ(ControlState.OpCode, opStartPoll);
@@ -386,6 +395,7 @@ TEST_P(RecallOutputState, SwitchesOnlyWhenItDiffers)
 INSTANTIATE_TEST_SUITE_P(Rows, RecallOutputState, ::testing::ValuesIn(kRecallOutputRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// clang-format off
 const OutputRow kLinkOutputRows[] = {
     {"onSwitchesOnAndPolls", false, S("01", '1'), {"OUT1"}, true, "", nullptr, true},
     {"offSwitchesOffEvenWhenOff", false, S("01", '0'), {"OUT0"}, false, "", nullptr, false},
@@ -395,6 +405,7 @@ const OutputRow kLinkOutputRows[] = {
     {"tooShortForTheOutputStateFailsToConvert", false, C("TRK:0,1"), {}, false, "",
      "'' is not a valid integer value.", false},
 };
+// clang-format on
 
 class LinkStatus : public Router, public ::testing::WithParamInterface<OutputRow>
 {
@@ -409,7 +420,7 @@ TEST_P(LinkStatus, ClosesTheProgressThenAdoptsTheOutputState)
     ControlState.ReplyCount = 9;
     ControlState.OpCode = opLinkQuery;
     ControlState.AwaitingReply = true;
-    ControlState.StatusAnswerDue = true;   // the chunk answers the STATUS? sent
+    ControlState.StatusAnswerDue = true; // the chunk answers the STATUS? sent
     Deliver(row.chunk);
     const bool pollStarted = PollWorkerAlive();
     ControlState.PollEnabled = false;
@@ -421,9 +432,8 @@ TEST_P(LinkStatus, ClosesTheProgressThenAdoptsTheOutputState)
     EXPECT_FALSE(ControlState.AwaitingReply);
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(ControlState.OutputOn, row.onAfter);
-    EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox
-                                        ? std::vector<std::string>{row.exceptionBox}
-                                        : std::vector<std::string>{});
+    EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox ? std::vector<std::string>{row.exceptionBox}
+                                                     : std::vector<std::string>{});
     EXPECT_EQ(pollStarted, row.pollStarted);
     EXPECT_EQ(ControlState.OpCode, row.pollStarted ? opStartPoll : opIdle);
 }

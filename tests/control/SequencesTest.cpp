@@ -8,13 +8,10 @@
 
 namespace {
 
-const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?",
-                                               "ISET2?", "VOUT1?", "IOUT1?", "VOUT2?",
-                                               "IOUT2?", "STATUS?"};
-const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?",
-                                                 "ISET2?", "VOUT1?", "IOUT1?",
-                                                 "VOUT2?", "IOUT2?", "STATUS?"};
-
+const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
+                                               "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
+const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
+                                                 "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
 
 class Sequences : public ControlFixture
 {
@@ -22,7 +19,7 @@ protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
-        ControlState.ModelIndex = 2;   // the link ends by selecting model 1
+        ControlState.ModelIndex = 2; // the link ends by selecting model 1
         panel.status[1] = "Please Link...";
         panel.status[2] = "TRACK 出错重发!";
     }
@@ -96,10 +93,12 @@ struct AdoptRow
     const char *trackCommand;
 };
 
+// clang-format off
 const AdoptRow kAdoptRows[] = {
     {"parallelWhileIndependentCheckedIsSentAndRemembered", 1, {"TRACK2", "OUT1"}, "TRACK2"},
     {"parallelAlreadyCheckedSendsNoModeCommand", 2, {"OUT1"}, "TRACK0"},
 };
+// clang-format on
 
 class LinkAdopts : public Sequences, public ::testing::WithParamInterface<AdoptRow>
 {
@@ -156,7 +155,7 @@ TEST_F(Sequences, LinkSilencesARunningPollBeforeItResets)
     ControlState.ModelIndex = 1;
     supply.Start();
     RunHandler(BitBtn4Click);
-    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 4; }));   // OUT1 and three queries
+    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 4; })); // OUT1 and three queries
     bool workerAliveAtFirstQuery = true;
     supply.OnLine([&](const std::string &line) {
         if (line == "*IDN?")

@@ -37,14 +37,16 @@ struct ModeRow
     int mode;
     int radio;
     const char *command;
-    std::array<bool, 4> enabled;   // channel 1 V, channel 1 I, channel 2 V, channel 2 I
+    std::array<bool, 4> enabled; // channel 1 V, channel 1 I, channel 2 V, channel 2 I
 };
 
+// clang-format off
 const ModeRow kModeRows[] = {
     {"independentEnablesAll", opTrackIndep, 1, "TRACK0", {true, true, true, true}},
     {"parallelDisablesChannel2", opTrackParallel, 2, "TRACK2", {true, true, false, false}},
     {"seriesKeepsChannel2CurrentOnly", opTrackSeries, 3, "TRACK1", {true, true, false, true}},
 };
+// clang-format on
 
 class ModeSelection : public Switching, public ::testing::WithParamInterface<ModeRow>
 {
@@ -81,7 +83,7 @@ TEST_F(Switching, OutputOnSeriesSilencesPollSendsTrack1ThenSwitchesOff)
     ControlState.ModelIndex = 1;
     supply.Start();
     RunHandler(BitBtn4Click);
-    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 4; }));   // OUT1 and three queries
+    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 4; })); // OUT1 and three queries
     panel.CheckRadio(3);
     const auto start = Clock::now();
     RunHandler([] { SelectOutputMode(opTrackSeries); });

@@ -81,8 +81,7 @@ TEST_F(Waits, WaitRepeatedMakesUpForAnOverlongRepeat)
     // their full sleep on top of it.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); },
-        Qt::QueuedConnection);
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }, Qt::QueuedConnection);
     const auto start = Clock::now();
     WaitRepeated(3, 300);
     const long long elapsed = MsSince(start);
@@ -92,7 +91,7 @@ TEST_F(Waits, WaitRepeatedMakesUpForAnOverlongRepeat)
 
 TEST_F(Waits, WorkerWaitsAndHandOverStillWorkAfterAStoppedPollWorker)
 {
-    StopPollWorker();   // as every earlier test's tear-down did
+    StopPollWorker(); // as every earlier test's tear-down did
     long long ticks = 0, repeated = 0;
     bool onUi = true, handedOver = false, ran = false;
     std::atomic<bool> done{false};
@@ -150,6 +149,7 @@ struct BoxRow
     const char *box;
 };
 
+// clang-format off
 const BoxRow kBoxRows[] = {
     {"pointAppendedAfterALetter", "'x' is not a valid integer value",
      "'x' is not a valid integer value."},
@@ -157,6 +157,7 @@ const BoxRow kBoxRows[] = {
     {"noPointAfterAPoint", "bad value.", "bad value."},
     {"noPointAfterAnExclamation", "bad value!", "bad value!"},
 };
+// clang-format on
 
 class HandlerFailure : public ControlFixture, public ::testing::WithParamInterface<BoxRow>
 {
@@ -240,7 +241,7 @@ TEST(WaitsDeathTest, ShutdownEndsEveryWaitAndStopsThePoll)
             FakePanel panel;
             SetFrontPanel(&panel);
             ControlState.Reset();
-            ControlState.OpCode = opIdle;   // the worker sends nothing
+            ControlState.OpCode = opIdle; // the worker sends nothing
             ControlState.PollEnabled = true;
             StartPollCycle();
             int failure = 0;
@@ -249,7 +250,7 @@ TEST(WaitsDeathTest, ShutdownEndsEveryWaitAndStopsThePoll)
             timer.setSingleShot(true);
             QObject::connect(&timer, &QTimer::timeout, &timer, [] {
                 BeginShutdown();
-                BeginShutdown();   // idempotent
+                BeginShutdown(); // idempotent
             });
             timer.start(100);
             auto start = Clock::now();

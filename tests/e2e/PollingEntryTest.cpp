@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Count(query) > before; }));
         const auto sent = sim->SentReplies().size();
         ASSERT_TRUE(WaitUntil([&] { return sim->SentReplies().size() > sent; }));
-        QTest::qWait(300);   // the burst's silence, and routing
+        QTest::qWait(300); // the burst's silence, and routing
     }
 
     QLineEdit &Field(const char *name) { return Named<QLineEdit>(windows->Form1, name); }

@@ -48,7 +48,8 @@ void SessionFixture::TearDown()
 psusim::Simulator &SessionFixture::StartSupply(int n)
 {
     psusim::SimulatorOptions options;
-    options.linkPath = (config.path() + QStringLiteral("/psupanel/ports/COM%1").arg(n)).toStdString();
+    options.linkPath =
+        (config.path() + QStringLiteral("/psupanel/ports/COM%1").arg(n)).toStdString();
     // A supply that hung up leaves its link behind.
     std::error_code ignored;
     std::filesystem::remove(options.linkPath, ignored);

@@ -36,8 +36,14 @@ protected:
 
     size_t Count(const std::string &line) const { return Count(*sim, line); }
     static size_t Count(const psusim::Simulator &supply, const std::string &line);
-    bool WaitForLine(const std::string &line) { return WaitUntil([&] { return Count(line) > 0; }); }
-    std::string Text(const char *name) { return Named<QLineEdit>(windows->Form1, name).text().toStdString(); }
+    bool WaitForLine(const std::string &line)
+    {
+        return WaitUntil([&] { return Count(line) > 0; });
+    }
+    std::string Text(const char *name)
+    {
+        return Named<QLineEdit>(windows->Form1, name).text().toStdString();
+    }
     void Click(QWidget &widget) { QTest::mouseClick(&widget, Qt::LeftButton); }
     void Click(const char *name) { Click(Named<QWidget>(windows->Form1, name)); }
 

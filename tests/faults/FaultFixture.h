@@ -5,8 +5,8 @@
 // share.
 
 #include "control/Init.h"
-#include "tests/support/LineLists.h"
 #include "tests/support/HistoryPanel.h"
+#include "tests/support/LineLists.h"
 #include "tests/support/SupplyRig.h"
 
 #include <gtest/gtest.h>

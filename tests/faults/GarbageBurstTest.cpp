@@ -19,18 +19,12 @@ enum class Phase { BeforeLink, DuringLink, DuringPolling, DuringRecall, OutputOf
 const char *NameOf(Garbage garbage)
 {
     switch (garbage) {
-    case Garbage::RandomBytes:
-        return "RandomBytes";
-    case Garbage::NulBytes:
-        return "NulBytes";
-    case Garbage::HighBytes:
-        return "HighBytes";
-    case Garbage::OversizedBurst:
-        return "OversizedBurst";
-    case Garbage::LoneCr:
-        return "LoneCr";
-    case Garbage::LoneLf:
-        return "LoneLf";
+    case Garbage::RandomBytes: return "RandomBytes";
+    case Garbage::NulBytes: return "NulBytes";
+    case Garbage::HighBytes: return "HighBytes";
+    case Garbage::OversizedBurst: return "OversizedBurst";
+    case Garbage::LoneCr: return "LoneCr";
+    case Garbage::LoneLf: return "LoneLf";
     }
     return "";
 }
@@ -38,16 +32,11 @@ const char *NameOf(Garbage garbage)
 const char *NameOf(Phase phase)
 {
     switch (phase) {
-    case Phase::BeforeLink:
-        return "BeforeTheFirstLink";
-    case Phase::DuringLink:
-        return "DuringALink";
-    case Phase::DuringPolling:
-        return "WhilePolling";
-    case Phase::DuringRecall:
-        return "DuringARecall";
-    case Phase::OutputOff:
-        return "WithTheOutputOff";
+    case Phase::BeforeLink: return "BeforeTheFirstLink";
+    case Phase::DuringLink: return "DuringALink";
+    case Phase::DuringPolling: return "WhilePolling";
+    case Phase::DuringRecall: return "DuringARecall";
+    case Phase::OutputOff: return "WithTheOutputOff";
     }
     return "";
 }
@@ -63,20 +52,16 @@ std::string BytesOf(Garbage garbage)
             c = static_cast<char>(generator() & 0xFF);
         return bytes;
     }
-    case Garbage::NulBytes:
-        return std::string(64, '\0');
+    case Garbage::NulBytes: return std::string(64, '\0');
     case Garbage::HighBytes: {
         std::string bytes;
         for (int c = 0x80; c <= 0xFF; ++c)
             bytes += static_cast<char>(c);
         return bytes;
     }
-    case Garbage::OversizedBurst:
-        return std::string(3000, 'A');
-    case Garbage::LoneCr:
-        return "\r";
-    case Garbage::LoneLf:
-        return "\n";
+    case Garbage::OversizedBurst: return std::string(3000, 'A');
+    case Garbage::LoneCr: return "\r";
+    case Garbage::LoneLf: return "\n";
     }
     return {};
 }

@@ -74,8 +74,7 @@ void PrintTo(const DisarmCase &row, std::ostream *os)
     *os << row.name;
 }
 
-class PollSilenceAfterChange : public PollSilence,
-                               public ::testing::WithParamInterface<DisarmCase>
+class PollSilenceAfterChange : public PollSilence, public ::testing::WithParamInterface<DisarmCase>
 {
 };
 

@@ -27,8 +27,7 @@ protected:
     {
         SwitchOnAndPoll();
         ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 9; }));
-        ASSERT_TRUE(SupplyRig::WaitUntil(
-            [&] { return panel.FieldText(Field::Edit8) == "0.300"; }));
+        ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.FieldText(Field::Edit8) == "0.300"; }));
     }
 
     // Every setpoint line psusim received holds a number within 0..32 V or 0..3.2 A (model 1).
@@ -78,14 +77,17 @@ struct BeyondCase
 {
     const char *name;
     Field field;
-    const char *typed;   // typed without Enter
+    const char *typed; // typed without Enter
     int spinner;
     bool up;
     const char *line;
     const char *shown;
 };
 
-void PrintTo(const BeyondCase &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const BeyondCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class SpinnerBeyondTheLimits : public SetpointIntegrity,
                                public ::testing::WithParamInterface<BeyondCase>

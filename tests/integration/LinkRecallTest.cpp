@@ -11,12 +11,10 @@
 
 namespace {
 
-const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?",
-                                               "ISET2?", "VOUT1?", "IOUT1?", "VOUT2?",
-                                               "IOUT2?", "STATUS?"};
-const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?",
-                                                 "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?",
-                                                 "STATUS?"};
+const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
+                                               "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
+const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
+                                                 "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
 
 class Sequences : public ::testing::Test
 {
@@ -41,8 +39,8 @@ protected:
     std::vector<std::string> LinkLines() const
     {
         const auto lines = rig.Lines();
-        return std::vector<std::string>(lines.begin(),
-                                        lines.begin() + std::min(lines.size(), kLinkQueries.size()));
+        return std::vector<std::string>(
+            lines.begin(), lines.begin() + std::min(lines.size(), kLinkQueries.size()));
     }
 
     SupplyRig rig;

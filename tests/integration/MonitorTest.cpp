@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         psusim::SupplyState state;
-        state.channels[0] = {12000, 1000};   // 12 V limited to 1 A into 10 ohm: constant current
+        state.channels[0] = {12000, 1000}; // 12 V limited to 1 A into 10 ohm: constant current
         state.channels[1] = {5000, 2000};
         rig.sim.SetState(state);
         QString reason;
@@ -53,8 +53,8 @@ protected:
 TEST_F(Monitor, OutputOnPollsNineQueriesInOrderAndFieldsFollowTheSupply)
 {
     SwitchOn();
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 2 * kCycle.size(); },
-                                     20000));
+    ASSERT_TRUE(
+        SupplyRig::WaitUntil([&] { return PollLines().size() >= 2 * kCycle.size(); }, 20000));
     const auto lines = PollLines();
     for (size_t i = 0; i < 2 * kCycle.size(); ++i)
         EXPECT_EQ(lines[i], kCycle[i % kCycle.size()]) << "query " << i;
@@ -89,7 +89,8 @@ TEST_F(Monitor, SpinnerStepDuringPollingGoesOutFromTheWorkerAfterTheCurrentPause
     ASSERT_EQ(at.size(), 1u);
     ASSERT_GT(at[0], 0u);
     EXPECT_TRUE(IsQuery(lines[at[0] - 1]));
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.sim.State().channels[0].milliamps == 1001; }));
+    ASSERT_TRUE(
+        SupplyRig::WaitUntil([&] { return rig.sim.State().channels[0].milliamps == 1001; }));
 }
 
 TEST_F(Monitor, TypedSetpointDuringPollingIsFlushedOnceAndRemembered)
@@ -102,7 +103,8 @@ TEST_F(Monitor, TypedSetpointDuringPollingIsFlushedOnceAndRemembered)
     ASSERT_TRUE(rig.WaitForLine("VSET1:7.5"));
     EXPECT_EQ(ControlState.LastSent(opTypedVSet1), "7.500");
     // The next cycle reads the supply's value back into the field.
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.sim.State().channels[0].millivolts == 7500; }));
+    ASSERT_TRUE(
+        SupplyRig::WaitUntil([&] { return rig.sim.State().channels[0].millivolts == 7500; }));
     SupplyRig::Serve(4000);
     EXPECT_EQ(rig.CountLines("VSET1:7.5"), 1u);
     EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "7.500");
@@ -179,8 +181,8 @@ TEST_F(Monitor, NeverTwoQueriesWithoutAReplyBetweenThemWhileTheGuardIsArmed)
     // Off and on again within one worker step, then let the chain run: one chain only.
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 2; }));
-    SupplyRig::Handle([] { BitBtn4Click(); });    // off
-    SupplyRig::Handle([] { BitBtn4Click(); });    // on again
+    SupplyRig::Handle([] { BitBtn4Click(); }); // off
+    SupplyRig::Handle([] { BitBtn4Click(); }); // on again
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 25; }, 30000));
     const auto received = rig.sim.ReceivedLinesTimed();
     const auto replies = rig.sim.SentReplies();

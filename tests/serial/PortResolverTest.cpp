@@ -235,9 +235,12 @@ TEST(PortResolverDescribeTest, NamesTheUsbDeviceBehindTheNodeAsSysfsHasIt)
     // sysfs: the tty's device is the USB interface, one level below the USB device.
     const std::string usb = tree.Root() + "/sysdev/usb1/1-2";
     fs::create_directories(usb + "/1-2:1.0");
-    for (const auto &[file, text] : std::vector<std::pair<const char *, const char *>>{
-             {"idVendor", "0403"}, {"idProduct", "6001"}, {"manufacturer", "FTDI"},
-             {"product", "FT232R USB UART"}, {"serial", "A10K1234"}})
+    for (const auto &[file, text] :
+         std::vector<std::pair<const char *, const char *>>{{"idVendor", "0403"},
+                                                            {"idProduct", "6001"},
+                                                            {"manufacturer", "FTDI"},
+                                                            {"product", "FT232R USB UART"},
+                                                            {"serial", "A10K1234"}})
         std::ofstream(usb + "/" + file) << text << "\n";
     fs::create_directories(tree.Root() + "/sys/ttyUSB0");
     fs::create_directory_symlink(usb + "/1-2:1.0", tree.Root() + "/sys/ttyUSB0/device");

@@ -21,8 +21,8 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -433,10 +433,8 @@ protected:
     std::string Prepare()
     {
         switch (GetParam().target) {
-        case FailingTarget::Missing:
-            return "/dev/psupanel-test-no-such-device";
-        case FailingTarget::DevNull:
-            return "/dev/null";
+        case FailingTarget::Missing: return "/dev/psupanel-test-no-such-device";
+        case FailingTarget::DevNull: return "/dev/null";
         case FailingTarget::RegularFile: {
             char name[] = "/tmp/psupanel-serial-XXXXXX";
             const int fd = ::mkstemp(name);
@@ -496,11 +494,14 @@ INSTANTIATE_TEST_SUITE_P(
 struct NotATtyCase
 {
     const char *name;
-    mode_t kind;   // S_IFIFO, S_IFREG; 0: /dev/null
+    mode_t kind; // S_IFIFO, S_IFREG; 0: /dev/null
     const char *expected;
 };
 
-void PrintTo(const NotATtyCase &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const NotATtyCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class SerialCoreNotATtyTest : public ::testing::TestWithParam<NotATtyCase>
 {
@@ -544,12 +545,13 @@ TEST_P(SerialCoreNotATtyTest, IsRefusedWithoutBeingOpened)
     ::close(watch);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SerialCoreNotATtyTest,
-    ::testing::Values(NotATtyCase{"Fifo", S_IFIFO, " (a FIFO)"},
-                      NotATtyCase{"RegularFile", S_IFREG, " (a regular file)"},
-                      NotATtyCase{"MemoryDevice", 0, " (a mem device)"}),
-    [](const ::testing::TestParamInfo<NotATtyCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, SerialCoreNotATtyTest,
+                         ::testing::Values(NotATtyCase{"Fifo", S_IFIFO, " (a FIFO)"},
+                                           NotATtyCase{"RegularFile", S_IFREG, " (a regular file)"},
+                                           NotATtyCase{"MemoryDevice", 0, " (a mem device)"}),
+                         [](const ::testing::TestParamInfo<NotATtyCase> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(SerialCoreTest, CloseGivesTheLineBackWithTheSettingsItHadAtOpen)
 {

@@ -11,7 +11,10 @@ FakePanel::FakePanel()
         fields[static_cast<size_t>(f)] = "0.000";
 }
 
-std::string FakePanel::FieldText(Field field) const { return fields[static_cast<size_t>(field)]; }
+std::string FakePanel::FieldText(Field field) const
+{
+    return fields[static_cast<size_t>(field)];
+}
 
 void FakePanel::SetFieldText(Field field, const std::string &text)
 {
@@ -19,7 +22,10 @@ void FakePanel::SetFieldText(Field field, const std::string &text)
     edited[static_cast<size_t>(field)] = false;
 }
 
-void FakePanel::SetProgressPosition(int position) { progress = std::clamp(position, 0, 100); }
+void FakePanel::SetProgressPosition(int position)
+{
+    progress = std::clamp(position, 0, 100);
+}
 
 void FakePanel::SetModelCaption(int model, const std::string &caption)
 {

@@ -37,7 +37,11 @@ public:
     void CloseMainWindow() override { mainClosed = true; }
     void ShowErrorBox(const std::string &text) override { errorBoxes.push_back(text); }
     void ShowExceptionBox(const std::string &text) override { exceptionBoxes.push_back(text); }
-    bool ConfirmReset() override { ++confirmations; return confirmAnswer; }
+    bool ConfirmReset() override
+    {
+        ++confirmations;
+        return confirmAnswer;
+    }
     void CloseSaveDialog() override { saveClosed = true; }
     std::string SaveSlotText() const override { return saveSlot; }
     void CloseRecallDialog() override { recallClosed = true; }
@@ -47,8 +51,8 @@ public:
     void HideAboutPicture() override { aboutPictureHidden = true; }
     void SetAboutTitle(const std::string &text) override { aboutTitle = text; }
 
-    std::array<std::string, 9> fields;          // indexed by Field
-    std::array<bool, 9> edited{};               // indexed by Field; cleared when the panel writes
+    std::array<std::string, 9> fields; // indexed by Field
+    std::array<bool, 9> edited{};      // indexed by Field; cleared when the panel writes
     std::string outputCaption = "OFF";
     int checkedRadio = 1;
     std::array<bool, 5> setpointEnabled{{true, true, true, true, true}};

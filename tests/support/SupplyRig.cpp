@@ -52,8 +52,7 @@ bool SupplyRig::Open(QString *reason)
     if (!comm.StartComm(reason))
         return false;
     SetPortWriter([this](const uint8_t *data, size_t length) {
-        return comm.WriteCommData(reinterpret_cast<const char *>(data),
-                                  static_cast<int>(length));
+        return comm.WriteCommData(reinterpret_cast<const char *>(data), static_cast<int>(length));
     });
     return true;
 }
@@ -87,4 +86,7 @@ size_t SupplyRig::CountLines(const std::string &text) const
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
 }
 
-void SupplyRig::Handle(const std::function<void()> &body) { RunHandler(body); }
+void SupplyRig::Handle(const std::function<void()> &body)
+{
+    RunHandler(body);
+}

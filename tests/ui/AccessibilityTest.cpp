@@ -17,7 +17,10 @@
 #include <set>
 
 // Failure messages show the text.
-void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -42,8 +45,7 @@ QString NameOf(QWidget &widget)
 bool Interactive(const QWidget &widget)
 {
     return qobject_cast<const QAbstractButton *>(&widget) ||
-           qobject_cast<const QLineEdit *>(&widget) ||
-           qobject_cast<const QComboBox *>(&widget) ||
+           qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QComboBox *>(&widget) ||
            qobject_cast<const QProgressBar *>(&widget);
 }
 
@@ -66,9 +68,9 @@ class Accessibility : public WindowsTest
 protected:
     std::map<std::string, QWidget *> Windows()
     {
-        return {{"Form1", &windows->Form1},   {"Querying", &windows->Querying},
-                {"save", &windows->save},     {"recall", &windows->recall},
-                {"Form2", &windows->Form2},   {"Messages", &windows->Messages},
+        return {{"Form1", &windows->Form1}, {"Querying", &windows->Querying},
+                {"save", &windows->save},   {"recall", &windows->recall},
+                {"Form2", &windows->Form2}, {"Messages", &windows->Messages},
                 {"Form3", &windows->Form3}};
     }
 };
@@ -109,8 +111,7 @@ TEST_F(Accessibility, ReadoutsAreReadOnlyTextAndSetpointsAreEditable)
     for (const char *name : readouts) {
         QAccessibleInterface &readout = Accessible(Main<QLineEdit>(name));
         EXPECT_TRUE(readout.state().readOnly) << name;
-        EXPECT_TRUE(readout.text(QAccessible::Description).contains(QStringLiteral("In ")))
-            << name;
+        EXPECT_TRUE(readout.text(QAccessible::Description).contains(QStringLiteral("In "))) << name;
     }
     EXPECT_EQ(NameOf(Main<QLineEdit>("Edit1")), "Channel 1 measured voltage");
     EXPECT_EQ(NameOf(Main<QLineEdit>("Edit4")), "Channel 2 measured current");
@@ -124,16 +125,31 @@ TEST_F(Accessibility, ReadoutsAreReadOnlyTextAndSetpointsAreEditable)
 
 TEST_F(Accessibility, TabWalksTheMainWindowInReadingOrder)
 {
-    const std::vector<QString> expected = {
-        "Link to the supply", "About", "Serial port",
-        "Independent output mode", "Parallel output mode", "Series tracking output mode",
-        "Channel 1 measured voltage", "Channel 1 measured current",
-        "Channel 1 voltage setpoint", "Increase channel 1 voltage", "Decrease channel 1 voltage",
-        "Channel 1 current setpoint", "Increase channel 1 current", "Decrease channel 1 current",
-        "Channel 2 measured voltage", "Channel 2 measured current",
-        "Channel 2 voltage setpoint", "Increase channel 2 voltage", "Decrease channel 2 voltage",
-        "Channel 2 current setpoint", "Increase channel 2 current", "Decrease channel 2 current",
-        "Output switch", "Save to a memory slot", "Recall a memory slot"};
+    const std::vector<QString> expected = {"Link to the supply",
+                                           "About",
+                                           "Serial port",
+                                           "Independent output mode",
+                                           "Parallel output mode",
+                                           "Series tracking output mode",
+                                           "Channel 1 measured voltage",
+                                           "Channel 1 measured current",
+                                           "Channel 1 voltage setpoint",
+                                           "Increase channel 1 voltage",
+                                           "Decrease channel 1 voltage",
+                                           "Channel 1 current setpoint",
+                                           "Increase channel 1 current",
+                                           "Decrease channel 1 current",
+                                           "Channel 2 measured voltage",
+                                           "Channel 2 measured current",
+                                           "Channel 2 voltage setpoint",
+                                           "Increase channel 2 voltage",
+                                           "Decrease channel 2 voltage",
+                                           "Channel 2 current setpoint",
+                                           "Increase channel 2 current",
+                                           "Decrease channel 2 current",
+                                           "Output switch",
+                                           "Save to a memory slot",
+                                           "Recall a memory slot"};
     EXPECT_EQ(TabOrderFrom(Form1(), Main<QWidget>("ToolButton1")), expected);
 }
 
@@ -142,8 +158,8 @@ TEST_F(Accessibility, TabWalksTheDialogsFromTheirFieldToTheirButtons)
     for (TSlotDialog *dialog : {static_cast<TSlotDialog *>(&windows->save),
                                 static_cast<TSlotDialog *>(&windows->recall)}) {
         EXPECT_EQ(TabOrderFrom(*dialog, Named<QWidget>(*dialog, "Edit1")),
-                  (std::vector<QString>{"Memory slot", "Next memory slot",
-                                        "Previous memory slot", "OK", "Cancel"}))
+                  (std::vector<QString>{"Memory slot", "Next memory slot", "Previous memory slot",
+                                        "OK", "Cancel"}))
             << dialog->objectName().toStdString();
     }
     EXPECT_EQ(TabOrderFrom(windows->Form3, Named<QWidget>(windows->Form3, "cbo1")),

@@ -10,27 +10,13 @@ void TypeKeys(QWidget &widget, const std::string &keys)
 {
     for (const char c : keys) {
         switch (c) {
-        case '\r':
-            QTest::keyClick(&widget, Qt::Key_Return);
-            break;
-        case '\b':
-            QTest::keyClick(&widget, Qt::Key_Backspace);
-            break;
-        case '\x16':
-            QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
-            break;
-        case '\x7f':
-            QTest::keyClick(&widget, Qt::Key_Delete);
-            break;
-        case '\x02':
-            QTest::keyClick(&widget, Qt::Key_Home);
-            break;
-        case '\x03':
-            QTest::keyClick(&widget, Qt::Key_End);
-            break;
-        default:
-            QTest::keyClick(&widget, c);
-            break;
+        case '\r': QTest::keyClick(&widget, Qt::Key_Return); break;
+        case '\b': QTest::keyClick(&widget, Qt::Key_Backspace); break;
+        case '\x16': QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier); break;
+        case '\x7f': QTest::keyClick(&widget, Qt::Key_Delete); break;
+        case '\x02': QTest::keyClick(&widget, Qt::Key_Home); break;
+        case '\x03': QTest::keyClick(&widget, Qt::Key_End); break;
+        default: QTest::keyClick(&widget, c); break;
         }
     }
 }
