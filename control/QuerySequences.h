@@ -19,7 +19,7 @@ struct QueryStep
 {
     const char *query;
     ReplyFeeds feeds;
-    Field field; // when feeds is Field
+    Field field; // read only when feeds is Field
 };
 
 struct QuerySequence

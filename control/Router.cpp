@@ -83,6 +83,8 @@ void RouteMonitor(const QueryStep &step, const ReceivedChunk &chunk)
         StartPollCycle();
         return;
     }
+    if (step.feeds != ReplyFeeds::Field)
+        return;
     if (SetpointRowFor(step.field)) {
         // A setpoint the user changed and the worker has not sent yet, or one the user is
         // typing, is newer than the supply's reading: writing the reading over it would lose it.
@@ -98,7 +100,8 @@ void RouteMonitor(const QueryStep &step, const ReceivedChunk &chunk)
 void RouteRecall(const QueryStep &step, const ReceivedChunk &chunk)
 {
     if (step.feeds != ReplyFeeds::Status) {
-        SetIfNumeric(step.field, chunk.Text());
+        if (step.feeds == ReplyFeeds::Field)
+            SetIfNumeric(step.field, chunk.Text());
         StepProgress();
         return;
     }
