@@ -54,10 +54,15 @@ void RunTimeoutCountdown()
 
 enum class GuardRule { ByOperation, Query };
 
-// Whether a line sent now arms the reply guard: one sent while a link or poll operation owns
-// OpCode, and every query of the poll cycle whatever OpCode a setpoint change left there.
-bool ArmsGuard(GuardRule rule)
+// Whether a line sent now arms the reply guard: a query sent while a link or poll operation owns
+// OpCode, and every query of the poll cycle whatever OpCode a setpoint change left there. The
+// supply answers queries only, so a command never arms it, even when a handler run inside its
+// wait has started a link or a poll meanwhile: the next line would wait for a reply that never
+// comes and end in the countdown.
+bool ArmsGuard(GuardRule rule, const std::string &line)
 {
+    if (line.find('?') == std::string::npos)
+        return false;
     const uint8_t op = ControlState.OpCode;
     if (rule == GuardRule::Query)
         return op != opIdle;
@@ -79,7 +84,7 @@ void SendPrepared(std::string line, GuardRule rule)
     bool ok = true;
     if (!ControlState.AwaitingReply) {
         // Armed before the first byte: the reply can be routed before this thread runs again.
-        ControlState.AwaitingReply = ArmsGuard(rule);
+        ControlState.AwaitingReply = ArmsGuard(rule, line);
         const bool status = IsStatusQuery(line);
         if (status)
             ControlState.StatusAnswerDue = true;
@@ -87,7 +92,7 @@ void SendPrepared(std::string line, GuardRule rule)
         if (!ok && status)
             ControlState.StatusAnswerDue = false;
     }
-    if (!ArmsGuard(rule))
+    if (!ArmsGuard(rule, line))
         ControlState.AwaitingReply = false;
     else if (!ok)
         ControlState.AwaitingReply = true; // a refused line still owes its reply

@@ -46,6 +46,9 @@ const FrameRow kFrameRows[] = {
     {"spinnerSetpointLeavesGuardClear", opSpinISet1, "ISET1:1.5", false},
     {"typedSetpointDuringPollLeavesGuardClear", opTypedVSet2, "VSET2?", false},
     {"recallLineLeavesGuardClear", opRecall, "RCL2", false},
+    // A handler run inside an output switch's wait may have started a poll meanwhile.
+    {"commandDuringPollLeavesGuardClear", opStartPoll, "OUT1", false},
+    {"commandDuringLinkLeavesGuardClear", opLinkQuery, "OUT0", false},
     {"longestCommandGoesOut", opOutputOff, std::string(253, 'A'), false},
     {"highBytesGoOutUnchanged", opSave, "SAV\xE4\xB8\xAD", false},
 };

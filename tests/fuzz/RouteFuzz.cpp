@@ -173,11 +173,11 @@ void CheckWire(const WireCapture &wire)
     }
 }
 
-// The reply guard is armed by what a link query sequence or a poll cycle sends: a command line
-// other than a query that goes out while OpCode says link or poll (one that a nested handler
-// changed under it) arms the guard and sends the next line into the timeout countdown. Lines
-// are written whole, one at a time, so the OpCode read at a line's last byte is the one the
-// send goes on with.
+// The supply answers queries only: a command line that goes out with the reply guard armed (one
+// sent while OpCode says link or poll, perhaps because a nested handler changed OpCode under it)
+// sends the next line into the timeout countdown. The guard is armed before a line's first byte
+// and lines are written whole, one at a time, so the guard read at a line's last byte is the one
+// that line armed.
 std::mutex gLineMutex;
 std::string gLineBytes;
 std::string gWrongGuard;
@@ -188,11 +188,10 @@ void NoteWrittenByte(uint8_t byte)
     gLineBytes += static_cast<char>(byte);
     if (byte != '\n')
         return;
-    const uint8_t op = ControlState.OpCode;
     const bool query = gLineBytes.size() >= 3 && gLineBytes[gLineBytes.size() - 3] == '?';
-    if ((op == opLinkQuery || op == opStartPoll) && !query && gWrongGuard.empty())
-        gWrongGuard =
-            gLineBytes.substr(0, gLineBytes.size() - 2) + " with OpCode " + std::to_string(op);
+    if (!query && ControlState.AwaitingReply && gWrongGuard.empty())
+        gWrongGuard = gLineBytes.substr(0, gLineBytes.size() - 2) + " with OpCode " +
+                      std::to_string(ControlState.OpCode.load());
     gLineBytes.clear();
 }
 
