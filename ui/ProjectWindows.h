@@ -4,6 +4,7 @@
 // window first, the port dialog last) and destroyed in reverse at the end.
 
 #include "ui/About.h"
+#include "ui/Measurements.h"
 #include "ui/Message1.h"
 #include "ui/Querying1.h"
 #include "ui/Unit1.h"
@@ -22,4 +23,6 @@ struct TProjectWindows
     TForm2 Form2;
     TMessages Messages;
     TForm3 Form3;
+    // Not a window: it makes the trend window when first asked.
+    TMeasurements Measurements{Form1};
 };

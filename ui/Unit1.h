@@ -45,6 +45,13 @@ public:
     void InstallPortWriter();
     int LinkImage() const { return linkImage_; }
 
+signals:
+    // The trend window and the measurement log's menu items (ui/Measurements.cpp).
+    void TrendRequested();
+    void StartLogRequested();
+    void StopLogRequested();
+
+public:
     // FrontPanel.
     std::string FieldText(Field field) const override;
     void SetFieldText(Field field, const std::string &text) override;
@@ -133,6 +140,9 @@ private:
     TForm3 *Form3 = nullptr;
 
     QAction *Exit1 = nullptr;
+    QAction *StartLog1 = nullptr;
+    QAction *StopLog1 = nullptr;
+    QAction *Trend1 = nullptr;
     std::array<QAction *, 4> ModelItem{}; // TesmoA1, TesmoB1, TesmoC1 at 1..3
     QAction *oolbar1 = nullptr;
     QAction *StatusBar2 = nullptr;
