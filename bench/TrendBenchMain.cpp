@@ -40,7 +40,7 @@ int main(int argc, char **argv)
         TrendBench bench;
         std::vector<Figure> figures;
         std::printf("trend window and log\n");
-        figures.push_back(MeasureDayOfHistoryMemory(bench));
+        figures = MeasureDayOfHistoryMemory(bench);
         figures.push_back(MeasureFullDayRedraw(bench, redraws));
         for (Figure &figure : MeasurePollingWithTrendAndLog(bench, sim, cycles))
             figures.push_back(std::move(figure));

@@ -75,9 +75,8 @@ double PollCpuShare(BenchRig &rig, int cycles, int64_t &fromNs, int64_t &toNs)
 TrendBench::TrendBench() = default;
 TrendBench::~TrendBench() = default;
 
-Figure MeasureDayOfHistoryMemory(TrendBench &bench)
+std::vector<Figure> MeasureDayOfHistoryMemory(TrendBench &bench)
 {
-    const char *name = "resident memory for 24 h of history (and the trend window drawing it)";
     const long before = ResidentKiB();
     FillDay(bench.history);
     const long filled = ResidentKiB();
@@ -86,18 +85,21 @@ Figure MeasureDayOfHistoryMemory(TrendBench &bench)
     bench.window->show();
     if (!QTest::qWaitForWindowExposed(bench.window.get()))
         std::printf("  (the trend window was not exposed)\n");
-    bench.window->grab();
+    // Painted on the screen's backing store, as a user would have it.
+    bench.window->repaint();
     QApplication::processEvents();
     const long drawn = ResidentKiB();
     std::printf("  memory: %s at start, %s with %zu samples, %s with the window drawing them\n",
                 MiBText(before).c_str(), MiBText(filled).c_str(), bench.history.Size(),
                 MiBText(drawn).c_str());
-    const long more = drawn - before;
-    return Figure::Judged(name,
-                          "+" + MiBText(filled - before) + " history of " +
-                              std::to_string(bench.history.Size()) + " samples, +" + MiBText(more) +
-                              " with the window",
-                          "-", "<= 20 MiB more", before > 0 && more <= 20 * 1024);
+    // The window's share is mostly Qt Charts, fonts and backing stores, not the samples.
+    return {Figure::Judged("resident memory for 24 h of history",
+                           "+" + MiBText(filled - before) + " for " +
+                               std::to_string(bench.history.Size()) + " samples",
+                           "-", "<= 20 MiB more", before > 0 && filled - before <= 20 * 1024),
+            Figure::Judged("the same with the trend window open drawing it (span all)",
+                           "+" + MiBText(drawn - before), "-", "<= 20 MiB more",
+                           before > 0 && drawn - before <= 20 * 1024)};
 }
 
 Figure MeasureFullDayRedraw(TrendBench &bench, int runs)

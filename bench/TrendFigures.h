@@ -23,8 +23,8 @@ struct TrendBench
 };
 
 // Fills the history with a day of cycles 3 s apart ending now, then has the window (shown, span
-// "all") draw it: resident memory before and after each step.
-Figure MeasureDayOfHistoryMemory(TrendBench &bench);
+// "all") draw it: resident memory before and after each step, one figure each.
+std::vector<Figure> MeasureDayOfHistoryMemory(TrendBench &bench);
 // Time to redraw the full-day plot and render the window, offscreen.
 Figure MeasureFullDayRedraw(TrendBench &bench, int runs);
 // Against the simulator in another process: the same number of poll cycles with nothing

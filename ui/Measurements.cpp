@@ -72,13 +72,17 @@ void TMeasurements::ShowTrend()
         trend_ = std::make_unique<TTrendWindow>(history_);
         trend_->SetFileChooser(choose_);
         ShowLogState();
-        // Beside the main window where the screen has room, else over its right part.
+        // Right of the main window, else left of it, else as far right as the screen allows.
         const QRect main = main_.frameGeometry();
+        const int width = trend_->frameGeometry().width();
         QPoint at(main.right() + 8, main.top());
         if (const QScreen *screen = main_.screen()) {
             const QRect room = screen->availableGeometry();
-            if (at.x() + trend_->width() > room.right())
-                at.setX(std::max(room.left(), room.right() - trend_->width()));
+            if (at.x() + width > room.right()) {
+                at.setX(main.left() - 8 - width);
+                if (at.x() < room.left())
+                    at.setX(std::max(room.left(), room.right() - width));
+            }
         }
         trend_->move(at);
     }
@@ -145,8 +149,11 @@ void TMeasurements::ShowLogState()
     EnableAction(main_, "StopLog1", running);
     if (!trend_)
         return;
-    trend_->SetLogStatus(running ? QStringLiteral("Logging to %1: %2 rows")
-                                       .arg(QString::fromStdString(log_.Path()))
-                                       .arg(log_.RowsWritten())
-                                 : QStringLiteral("Not logging"));
+    const size_t rows = log_.RowsWritten();
+    trend_->SetLogStatus(running
+                             ? QStringLiteral("Logging to %1: %2 %3")
+                                   .arg(QString::fromStdString(log_.Path()))
+                                   .arg(rows)
+                                   .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                             : QStringLiteral("Not logging"));
 }

@@ -70,6 +70,41 @@ QString Number(double value)
     return QString::number(value, 'f', 3);
 }
 
+// Round ticks covering [low, high]. Only what changed is set: each change lays the chart out
+// again, and the data moves a little with every sample.
+void SetNiceRange(QValueAxis &axis, double low, double high)
+{
+    const double raw = (high - low) / 4;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * magnitude;
+    for (double m : {1.0, 2.0, 2.5, 5.0}) {
+        if (raw <= m * magnitude) {
+            step = m * magnitude;
+            break;
+        }
+    }
+    const double from = std::floor(low / step) * step;
+    const double to = std::ceil(high / step) * step;
+    const int ticks = static_cast<int>(std::lround((to - from) / step)) + 1;
+    int decimals = 0;
+    while (decimals < 6 && std::fabs(step * std::pow(10.0, decimals) -
+                                     std::round(step * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    const QString format = QStringLiteral("%.%1f").arg(decimals);
+    if (axis.tickCount() != ticks)
+        axis.setTickCount(ticks);
+    if (axis.min() != from || axis.max() != to)
+        axis.setRange(from, to);
+    if (axis.labelFormat() != format)
+        axis.setLabelFormat(format);
+}
+
+void SetText(QTableWidgetItem *item, const QString &text)
+{
+    if (item->text() != text)
+        item->setText(text);
+}
+
 struct Range
 {
     double low = std::numeric_limits<double>::infinity();
@@ -90,8 +125,10 @@ struct Range
         if (low > high)
             return {0, 1};
         const double span = high - low;
-        if (span < 1e-9)
-            return {low - 0.5, high + 0.5};
+        if (span < 1e-9) {
+            const double pad = std::max(std::fabs(low) * 0.1, 0.01);
+            return {low - pad, high + pad};
+        }
         return {low - span * 0.05, high + span * 0.05};
     }
 };
@@ -339,8 +376,8 @@ void TTrendWindow::DrawChannel(int channel, size_t first, size_t last)
     }
     const auto [vLow, vHigh] = volts.Padded();
     const auto [aLow, aHigh] = amps.Padded();
-    c.volts->setRange(vLow, vHigh);
-    c.amps->setRange(aLow, aHigh);
+    SetNiceRange(*c.volts, vLow, vHigh);
+    SetNiceRange(*c.amps, aLow, aHigh);
 
     double xLow, xHigh;
     const int seconds = kSpanSeconds[static_cast<int>(span_)];
@@ -354,8 +391,10 @@ void TTrendWindow::DrawChannel(int channel, size_t first, size_t last)
         if (xHigh - xLow < 1000.0)
             xLow = xHigh - 60000.0;
     }
-    c.time->setFormat(xHigh - xLow > 3.0 * 3600 * 1000 ? QStringLiteral("dd HH:mm")
-                                                       : QStringLiteral("HH:mm:ss"));
+    const QString format =
+        xHigh - xLow > 3.0 * 3600 * 1000 ? QStringLiteral("dd HH:mm") : QStringLiteral("HH:mm:ss");
+    if (c.time->format() != format)
+        c.time->setFormat(format);
     c.time->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xLow)),
                      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xHigh)));
 }
@@ -379,10 +418,10 @@ void TTrendWindow::FillStats(size_t first, size_t last)
         }
         const int rowIndex = static_cast<int>(r);
         const QString none = QStringLiteral("-");
-        stats_->item(rowIndex, 0)->setText(latest ? Number(*latest) : none);
-        stats_->item(rowIndex, 1)->setText(n ? Number(low) : none);
-        stats_->item(rowIndex, 2)->setText(n ? Number(high) : none);
-        stats_->item(rowIndex, 3)->setText(n ? Number(sum / static_cast<double>(n)) : none);
+        SetText(stats_->item(rowIndex, 0), latest ? Number(*latest) : none);
+        SetText(stats_->item(rowIndex, 1), n ? Number(low) : none);
+        SetText(stats_->item(rowIndex, 2), n ? Number(high) : none);
+        SetText(stats_->item(rowIndex, 3), n ? Number(sum / static_cast<double>(n)) : none);
     }
 }
 
