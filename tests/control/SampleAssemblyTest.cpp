@@ -50,11 +50,11 @@ const std::vector<std::string> kReadings = {"12.001", "0.500", "4.998", "1.250",
 // The same, in Quantity order (VSET2 and ISET1 swap places).
 const Values kValues = {12.001, 0.5, 4.998, 1.25, 12.0, 1.0, 5.0, 2.0};
 
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pieces)
 {
     std::vector<std::string> all;
-    for (const auto &part : parts)
-        all.insert(all.end(), part.begin(), part.end());
+    for (const auto &piece : pieces)
+        all.insert(all.end(), piece.begin(), piece.end());
     return all;
 }
 
