@@ -4,6 +4,7 @@
 
 #include "control/Init.h"
 #include "control/QuerySequences.h"
+#include "control/SampleAssembly.h"
 #include "control/SetpointTable.h"
 
 #include <algorithm>
@@ -127,8 +128,11 @@ void RouteReply(const ReceivedChunk &chunk)
             RouteLink(*step, chunk);
         break;
     case rmMonitor:
-        if (const QueryStep *step = kPollSequence.Answered(count))
+        if (const QueryStep *step = kPollSequence.Answered(count)) {
             RouteMonitor(*step, chunk);
+            // After the routing: the next cycle is already asked for when a sample completes.
+            NoteMonitorReply(*step, count, chunk.bytes);
+        }
         break;
     case rmRecall:
         if (const QueryStep *step = kRecallSequence.Answered(count))

@@ -4,7 +4,8 @@
 # Usage: scripts/install-deps.sh build|run|test
 set -eu
 
-build="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libasound2-dev"
+build="cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libgtest-dev \
+    libgmock-dev libasound2-dev"
 case "${1:-build}" in
     build) wanted="$build" ;;
     run) wanted="$build xvfb xauth fonts-wqy-zenhei" ;;

@@ -8,6 +8,7 @@
 
 #include "control/FrontPanel.h"
 #include "ui/About.h"
+#include "ui/Measurements.h"
 #include "ui/Message1.h"
 #include "ui/Querying1.h"
 #include "ui/SupplyPort.h"
@@ -70,6 +71,8 @@ public:
     TForm2 Form2;
     TMessages Messages;
     TForm3 Form3;
+    // Not a window: it makes the trend window when first asked.
+    TMeasurements Measurements{Form1};
 
 private:
     // The main window's requests.

@@ -88,6 +88,11 @@ void TForm1::BuildMenu()
 
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
+    StartLog1 = file->addAction(QString::fromUtf8("Start log\u2026"));
+    StartLog1->setObjectName(QStringLiteral("StartLog1"));
+    StopLog1 = file->addAction(QStringLiteral("Stop log"));
+    StopLog1->setObjectName(QStringLiteral("StopLog1"));
+    file->addSeparator();
     Exit1 = file->addAction(QStringLiteral("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
 
@@ -107,6 +112,8 @@ void TForm1::BuildMenu()
     oolbar1->setObjectName(QStringLiteral("oolbar1"));
     StatusBar2 = view->addAction(QString::fromUtf8(kStatusBarCaption[1]));
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
+    Trend1 = view->addAction(QStringLiteral("Trend"));
+    Trend1->setObjectName(QStringLiteral("Trend1"));
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
@@ -266,6 +273,9 @@ void TForm1::WireHandlers()
     connect(StatusBar2, &QAction::triggered, this,
             [this] { RunHandler([this] { StatusBar2Click(); }); });
     connect(About1, &QAction::triggered, this, [this] { RunHandler([this] { About1Click(); }); });
+    connect(StartLog1, &QAction::triggered, this, &TForm1::StartLogRequested);
+    connect(StopLog1, &QAction::triggered, this, &TForm1::StopLogRequested);
+    connect(Trend1, &QAction::triggered, this, &TForm1::TrendRequested);
 
     connect(ToolButton1, &QToolButton::clicked, this,
             [this] { RunHandler([this] { ToolButton1Click(); }); });

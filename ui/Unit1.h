@@ -60,6 +60,10 @@ signals:
     // The window closes, every wait has given up and the poll has stopped: the port and the
     // other windows are to be stopped and hidden before the loop quits.
     void Closing();
+    // The trend window and the measurement log's menu items.
+    void TrendRequested();
+    void StartLogRequested();
+    void StopLogRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -97,6 +101,9 @@ private:
     int linkImage_ = 2;
 
     QAction *Exit1 = nullptr;
+    QAction *StartLog1 = nullptr;
+    QAction *StopLog1 = nullptr;
+    QAction *Trend1 = nullptr;
     std::array<QAction *, 4> ModelItem{}; // TesmoA1, TesmoB1, TesmoC1 at 1..3
     QAction *oolbar1 = nullptr;
     QAction *StatusBar2 = nullptr;

@@ -5,6 +5,8 @@
 // sanitizers catch the rest.
 
 #include "control/Init.h"
+#include "control/SampleAssembly.h"
+#include "control/SampleCsv.h"
 #include "control/WaitTiming.h"
 #include "tests/fuzz/FastWaits.h"
 #include "tests/fuzz/FuzzInput.h"
@@ -13,7 +15,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -268,6 +272,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ApplySetup(input, panel, wire);
     gPanel = &panel;
     gWire = &wire;
+    // Whatever the line carried, a sample holds finite numbers or nothing, and makes a whole row.
+    SetSampleSink([](const TSample &sample) {
+        for (const auto &value : sample.values)
+            if (value && !std::isfinite(*value))
+                Fail("a sample holds a value that is no finite number");
+        const std::string row = CsvRow(sample, sample.monotonic);
+        if (std::count(row.begin(), row.end(), ',') != 11 || row.back() != '\n')
+            Fail("a sample's row is not whole", row);
+    });
 
     // A chunk that arrives during a wait is delivered by the wait, as the event queue would;
     // turns counts the queue turns the next chunk has waited so far.
@@ -307,6 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckGuardArming();
     Trace(panel, wire);
 
+    SetSampleSink(nullptr);
     gPanel = nullptr;
     gWire = nullptr;
     SetPortWriter(nullptr);

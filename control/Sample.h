@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// One poll cycle's measurements, as the router saw them: the trend window plots them and the
+// measurement log writes them. A value whose reply was not a number is missing, never 0.
+
+#include "control/FrontPanel.h"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+
+enum class OutputMode : unsigned char { Independent, Parallel, Series };
+
+// The eight values in the order of the fields that show them (Edit1..Edit8).
+enum class Quantity : unsigned char { VOut1, IOut1, VOut2, IOut2, VSet1, ISet1, VSet2, ISet2 };
+constexpr size_t kQuantities = 8;
+
+constexpr Quantity QuantityOf(Field field)
+{
+    return static_cast<Quantity>(static_cast<int>(field) - 1);
+}
+
+struct TSample
+{
+    std::chrono::steady_clock::time_point monotonic; // for the plot
+    std::chrono::system_clock::time_point wall;      // for the log
+    std::array<std::optional<double>, kQuantities> values;
+    std::optional<OutputMode> mode;
+    std::optional<bool> output;
+
+    std::optional<double> Value(Quantity q) const { return values[static_cast<size_t>(q)]; }
+    // V x I of a channel (1 or 2); missing when either is.
+    std::optional<double> Power(int channel) const;
+};
+
+// A reply text as a sample value: missing unless it is a finite number.
+std::optional<double> SampleValue(const std::string &text);
+// The status reply's output mode (code at offsets 4 and 6) and output state (offset 12), each
+// missing when its bytes are absent or hold no known code.
+std::optional<OutputMode> SampleMode(const std::string &reply);
+std::optional<bool> SampleOutput(const std::string &reply);

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "control/SampleAssembly.h"
+
+namespace {
+
+constexpr unsigned kAllQuantities = (1u << kQuantities) - 1;
+
+SampleSink gSink;
+
+struct Assembly
+{
+    TSample sample;
+    unsigned seen = 0; // one bit per Quantity noted in this cycle
+};
+Assembly gAssembly;
+
+} // namespace
+
+void SetSampleSink(SampleSink sink)
+{
+    gSink = std::move(sink);
+    gAssembly = Assembly();
+}
+
+void NoteMonitorReply(const QueryStep &step, unsigned count, const std::string &bytes)
+{
+    // A chunk without the final CR completes no reply: its count is still the previous one's.
+    if (!gSink || bytes.empty() || bytes.back() != '\r')
+        return;
+    if (count == 1)
+        gAssembly = Assembly();
+    const std::string text = bytes.size() >= 2 ? bytes.substr(0, bytes.size() - 2) : "";
+    switch (step.feeds) {
+    case ReplyFeeds::Field: {
+        const auto q = static_cast<size_t>(QuantityOf(step.field));
+        gAssembly.sample.values[q] = SampleValue(text);
+        gAssembly.seen |= 1u << q;
+        break;
+    }
+    case ReplyFeeds::Status: {
+        Assembly done = std::move(gAssembly);
+        gAssembly = Assembly();
+        if (done.seen != kAllQuantities)
+            return;
+        done.sample.monotonic = std::chrono::steady_clock::now();
+        done.sample.wall = std::chrono::system_clock::now();
+        done.sample.mode = SampleMode(bytes);
+        done.sample.output = SampleOutput(bytes);
+        // Copied: the sink may replace itself.
+        const SampleSink sink = gSink;
+        sink(done.sample);
+        break;
+    }
+    default: break;
+    }
+}

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Assembles a sample from the poll cycle's routed replies and hands it to the one sink the
+// windows register. No sink: the router's replies are not even looked at. UI thread only.
+
+#include "control/QuerySequences.h"
+#include "control/Sample.h"
+
+#include <functional>
+#include <string>
+
+using SampleSink = std::function<void(const TSample &sample)>;
+// Replaces the sink; an empty one stops sampling and drops the cycle being assembled.
+void SetSampleSink(SampleSink sink);
+
+// The router's note of the count-th reply under the poll sequence (bytes as received, with the
+// terminator). The status reply completes a sample only when every reply before it in this
+// cycle was noted; a cycle cut short leaves no sample.
+void NoteMonitorReply(const QueryStep &step, unsigned count, const std::string &bytes);

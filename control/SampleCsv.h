@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Samples as CSV text, the same for the measurement log and the trend window's export: "." as
+// decimal point whatever the locale, a missing value as an empty cell, rows ending in LF.
+
+#include "control/Sample.h"
+
+#include <chrono>
+#include <string>
+
+std::string CsvHeader();
+// One row; its second column counts seconds from start.
+std::string CsvRow(const TSample &sample, std::chrono::steady_clock::time_point start);
+// Local time with milliseconds and the UTC offset, "2026-12-16T18:04:05.250+01:00".
+std::string IsoLocalTime(std::chrono::system_clock::time_point t);

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Samples from the poll cycle's replies as the router routes them: what a full cycle yields,
+// what a reply that is no number leaves missing, and that a cycle cut short yields nothing.
+
+#include "tests/control/ControlFixture.h"
+
+#include "control/SampleAssembly.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Values = std::array<std::optional<double>, kQuantities>;
+constexpr std::nullopt_t kMissing = std::nullopt;
+
+std::string C(const std::string &text)
+{
+    return ScriptedSupply::Chunk(text);
+}
+std::string S(const char *code, char output)
+{
+    return C(ScriptedSupply::Status(code, output));
+}
+
+// Control steps between the replies of a script.
+const std::string kOutputOff = "<output off>";
+const std::string kOutputOn = "<output on>";
+const std::string kPollStopped = "<poll stopped>";
+
+void Deliver(const std::string &chunk)
+{
+    RunHandler(
+        [&] { comm1ReceiveData(reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size()); });
+}
+
+// Replies in the order of the poll sequence: VOUT1, IOUT1, VOUT2, IOUT2, VSET1, VSET2, ISET1,
+// ISET2, STATUS.
+std::vector<std::string> Cycle(const std::vector<std::string> &texts, const std::string &status)
+{
+    std::vector<std::string> chunks;
+    for (const std::string &text : texts)
+        chunks.push_back(C(text));
+    chunks.push_back(status);
+    return chunks;
+}
+
+const std::vector<std::string> kReadings = {"12.001", "0.500", "4.998", "1.250",
+                                            "12.000", "5.000", "1.000", "2.000"};
+// The same, in Quantity order (VSET2 and ISET1 swap places).
+const Values kValues = {12.001, 0.5, 4.998, 1.25, 12.0, 1.0, 5.0, 2.0};
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pieces)
+{
+    std::vector<std::string> all;
+    for (const auto &piece : pieces)
+        all.insert(all.end(), piece.begin(), piece.end());
+    return all;
+}
+
+std::vector<std::string> With(size_t index, const std::string &text)
+{
+    std::vector<std::string> texts = kReadings;
+    texts[index] = text;
+    return texts;
+}
+
+Values WithValue(Quantity q, std::optional<double> value)
+{
+    Values values = kValues;
+    values[static_cast<size_t>(q)] = value;
+    return values;
+}
+
+struct ExpectedSample
+{
+    Values values;
+    std::optional<OutputMode> mode;
+    std::optional<bool> output;
+};
+
+struct AssemblyRow
+{
+    const char *name;
+    std::vector<std::string> script;
+    std::vector<ExpectedSample> samples;
+};
+
+const ExpectedSample kFull{kValues, OutputMode::Independent, true};
+
+const AssemblyRow kRows[] = {
+    {"fullCycle", Cycle(kReadings, S("01", '1')), {kFull}},
+    {"twoCyclesTwoSamples",
+     Join({Cycle(kReadings, S("01", '1')), Cycle(With(0, "11.5"), S("01", '1'))}),
+     {kFull, {WithValue(Quantity::VOut1, 11.5), OutputMode::Independent, true}}},
+    {"nonNumericReadingMissing",
+     Cycle(With(1, "ERR"), S("01", '1')),
+     {{WithValue(Quantity::IOut1, kMissing), OutputMode::Independent, true}}},
+    {"emptyReplyMissing",
+     Cycle(With(5, ""), S("01", '1')),
+     {{WithValue(Quantity::VSet2, kMissing), OutputMode::Independent, true}}},
+    {"overflowingNumberMissing",
+     Cycle(With(3, "1e999"), S("01", '1')),
+     {{WithValue(Quantity::IOut2, kMissing), OutputMode::Independent, true}}},
+    {"zeroIsAValue",
+     Cycle(With(2, "0.000"), S("01", '1')),
+     {{WithValue(Quantity::VOut2, 0.0), OutputMode::Independent, true}}},
+    {"parallelOutputOff", Cycle(kReadings, S("10", '0')), {{kValues, OutputMode::Parallel, false}}},
+    {"series", Cycle(kReadings, S("11", '1')), {{kValues, OutputMode::Series, true}}},
+    {"undecodableStatusMissing",
+     Cycle(kReadings, C("TRK:x,0 OUT=?")),
+     {{kValues, kMissing, kMissing}}},
+    {"shortStatusLacksTheOutput",
+     Cycle(kReadings, C("TRK:1,0")),
+     {{kValues, OutputMode::Parallel, kMissing}}},
+    {"cutShortByOutputOff",
+     Join({{C("12.001"), C("0.500"), C("4.998")},
+           {kOutputOff},
+           {C("1.250"), C("12.000"), C("5.000"), C("1.000"), C("2.000"), S("01", '0')}}),
+     {}},
+    {"cutShortByStoppingThePoll",
+     Join({{C("12.001"), C("0.500"), C("4.998"), C("1.250"), C("12.000")},
+           {kPollStopped},
+           {C("5.000"), C("1.000"), C("2.000"), S("01", '1')}}),
+     {}},
+    {"cutShortThenANewCycle",
+     Join({{C("12.001"), C("0.500"), C("4.998")},
+           {kOutputOff, kOutputOn},
+           Cycle(With(0, "3.300"), S("01", '1'))}),
+     {{WithValue(Quantity::VOut1, 3.3), OutputMode::Independent, true}}},
+    {"splitReplyCountsOnce",
+     Join(
+         {{C("12.001"), "0.5", C("00")},
+          {C("4.998"), C("1.250"), C("12.000"), C("5.000"), C("1.000"), C("2.000"), S("01", '1')}}),
+     {{WithValue(Quantity::IOut1, 0.0), OutputMode::Independent, true}}},
+};
+
+class SampleAssembly : public ControlFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        ControlState.ModelIndex = 1;
+        SetSampleSink([this](const TSample &sample) { samples.push_back(sample); });
+    }
+    void TearDown() override
+    {
+        SetSampleSink(nullptr);
+        ControlFixture::TearDown();
+    }
+
+    void Run(const std::vector<std::string> &script)
+    {
+        for (const std::string &step : script) {
+            if (step == kOutputOff)
+                RunHandler([] { SwitchOutputOff(); });
+            else if (step == kPollStopped)
+                RunHandler([] { StopPolling(); });
+            else if (step == kOutputOn)
+                RunHandler([] { OutputOn(); });
+            else
+                Deliver(step);
+        }
+    }
+
+    // Output on as the panel switches it, without a poll worker querying behind the script.
+    static void OutputOn()
+    {
+        SwitchOutputOn();
+        ControlState.PollEnabled = false;
+    }
+
+    std::vector<TSample> samples;
+};
+
+class Assembly : public SampleAssembly, public ::testing::WithParamInterface<AssemblyRow>
+{
+};
+
+TEST_P(Assembly, YieldsTheCyclesSamples)
+{
+    const AssemblyRow &row = GetParam();
+    RunHandler([] { OutputOn(); });
+    const auto before = std::chrono::steady_clock::now();
+    Run(row.script);
+    ASSERT_EQ(samples.size(), row.samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TSample &got = samples[i];
+        const ExpectedSample &want = row.samples[i];
+        for (size_t q = 0; q < kQuantities; ++q) {
+            EXPECT_EQ(got.values[q], want.values[q]) << "quantity " << q;
+        }
+        EXPECT_EQ(got.mode, want.mode);
+        EXPECT_EQ(got.output, want.output);
+        EXPECT_GE(got.monotonic, before);
+        if (i > 0) {
+            EXPECT_GE(got.monotonic, samples[i - 1].monotonic);
+        }
+    }
+    EXPECT_TRUE(panel.exceptionBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Assembly, ::testing::ValuesIn(kRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SamplePower, IsVoltageTimesCurrentAndMissingWithEither)
+{
+    TSample sample;
+    sample.values = kValues;
+    EXPECT_DOUBLE_EQ(*sample.Power(1), 12.001 * 0.5);
+    EXPECT_DOUBLE_EQ(*sample.Power(2), 4.998 * 1.25);
+    sample.values[static_cast<size_t>(Quantity::IOut2)] = std::nullopt;
+    EXPECT_FALSE(sample.Power(2));
+    sample.values[static_cast<size_t>(Quantity::VOut1)] = std::nullopt;
+    EXPECT_FALSE(sample.Power(1));
+}
+
+// A sink registered in the middle of a cycle gets nothing for that cycle: its first replies
+// were never noted.
+TEST_F(SampleAssembly, SinkRegisteredMidCycleWaitsForTheNextFullCycle)
+{
+    SetSampleSink(nullptr);
+    RunHandler([] { OutputOn(); });
+    const auto full = Cycle(kReadings, S("01", '1'));
+    Run({full.begin(), full.begin() + 4});
+    SetSampleSink([this](const TSample &sample) { samples.push_back(sample); });
+    Run({full.begin() + 4, full.end()});
+    EXPECT_TRUE(samples.empty());
+    Run(full);
+    EXPECT_EQ(samples.size(), 1u);
+}
+
+} // namespace

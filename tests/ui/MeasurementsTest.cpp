@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The trend window and the log from the main window's menus: made on demand, beside the main
+// window and never disabling it, silent on the wire; the log's rows, its state in the trend
+// window, and logs that cannot be opened or written.
+
+#include "tests/support/ScriptedSupply.h"
+#include "tests/ui/WindowsFixture.h"
+
+#include "control/Init.h"
+#include "ui/TrendWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadFile(const QString &path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+QList<QMessageBox *> FileErrorBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->objectName() == "FileErrorBox" && box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
+bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > deadlineMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+class Measurements : public WindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        windows->Measurements.SetFileChooser(
+            [this](QWidget *, const QString &, const QString &suggested, const QString &) {
+                suggestions << suggested;
+                return chosen;
+            });
+    }
+    void TearDown() override
+    {
+        for (QMessageBox *box : FileErrorBoxes())
+            box->close();
+        WindowsTest::TearDown();
+    }
+
+    void Trigger(const char *action) { Main<QAction>(action).trigger(); }
+
+    // One poll cycle's replies as the serial component hands them over, readings v.
+    void DeliverCycle(double v)
+    {
+        ControlState.ReplyMode = rmMonitor;
+        ControlState.ReplyCount = 0;
+        const QString reading = QString::number(v, 'f', 3);
+        for (int i = 0; i < 8; ++i)
+            Deliver(ScriptedSupply::Chunk(reading.toStdString()));
+        Deliver(ScriptedSupply::Chunk(ScriptedSupply::Status("01", '1')));
+    }
+    static void Deliver(const std::string &chunk)
+    {
+        RunHandler([&] {
+            comm1ReceiveData(reinterpret_cast<const uint8_t *>(chunk.data()), chunk.size());
+        });
+    }
+    QString LogStatus()
+    {
+        return Named<QLabel>(*windows->Measurements.Trend(), "TrendLogStatus").text();
+    }
+
+    QTemporaryDir dir;
+    QString chosen;
+    QStringList suggestions;
+};
+
+TEST_F(Measurements, MenuItemsAreThereAndNothingIsMadeAtStart)
+{
+    const QMenu &file = Main<QMenu>("File1");
+    QStringList texts;
+    for (const QAction *a : file.actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("Start log\u2026"), "Stop log", "-", "E&xit"}));
+    EXPECT_EQ(Main<QAction>("Trend1").text(), "Trend");
+    EXPECT_TRUE(Main<QAction>("StartLog1").isEnabled());
+    EXPECT_FALSE(Main<QAction>("StopLog1").isEnabled());
+    EXPECT_EQ(windows->Measurements.Trend(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "Trend");
+    // Nothing is sampled while neither is asked for.
+    DeliverCycle(1.0);
+    EXPECT_EQ(windows->Measurements.History().Size(), 0u);
+}
+
+TEST_F(Measurements, TrendOpensModelessAndSendsNothing)
+{
+    Trigger("Trend1");
+    TTrendWindow *trend = windows->Measurements.Trend();
+    ASSERT_NE(trend, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(trend));
+    EXPECT_TRUE(trend->isWindow());
+    EXPECT_TRUE(Form1().isEnabled());
+    EXPECT_FALSE(trend->isModal());
+    EXPECT_EQ(LogStatus(), "Not logging");
+    trend->close();
+    Trigger("Trend1");
+    EXPECT_EQ(windows->Measurements.Trend(), trend);
+    EXPECT_TRUE(trend->isVisible());
+    // The main window's own dialogs disable it, not the trend window.
+    Form1().SetMainEnabled(false);
+    EXPECT_TRUE(trend->isEnabled());
+    Form1().SetMainEnabled(true);
+    EXPECT_EQ(wire.Bytes(), "");
+}
+
+TEST_F(Measurements, CyclesBecomePointsAndLogRows)
+{
+    Trigger("Trend1");
+    chosen = dir.filePath("log.csv");
+    Trigger("StartLog1");
+    ASSERT_EQ(suggestions.size(), 1);
+    EXPECT_TRUE(suggestions[0].endsWith(".csv"));
+    EXPECT_TRUE(suggestions[0].contains(QDate::currentDate().toString("yyyy-MM-dd")));
+    ASSERT_TRUE(windows->Measurements.Log().Running());
+    EXPECT_TRUE(Main<QAction>("StopLog1").isEnabled());
+    for (int i = 0; i < 3; ++i)
+        DeliverCycle(1.0 + i);
+    ASSERT_TRUE(WaitUntil([&] { return LogStatus().endsWith(": 3 rows"); }))
+        << LogStatus().toStdString();
+    EXPECT_EQ(LogStatus(), "Logging to " + chosen + ": 3 rows");
+    const QList<QPointF> points =
+        windows->Measurements.Trend()->Series(2, TrendSeries::Current)->points();
+    ASSERT_EQ(points.size(), 3);
+    EXPECT_EQ(points[2].y(), 3.0);
+    Trigger("StopLog1");
+    EXPECT_FALSE(windows->Measurements.Log().Running());
+    EXPECT_FALSE(Main<QAction>("StopLog1").isEnabled());
+    EXPECT_EQ(LogStatus(), "Not logging");
+    DeliverCycle(9.0);
+    const std::string text = ReadFile(chosen);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+    EXPECT_NE(text.find(",3,3,3,3,3,3,3,3,independent,on\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(",9,"), std::string::npos);
+    EXPECT_EQ(windows->Measurements.History().Size(), 4u);
+    EXPECT_EQ(wire.Bytes(), "");
+}
+
+TEST_F(Measurements, ALogThatCannotBeOpenedSaysWhereAndWhy)
+{
+    ASSERT_EQ(mkdir(dir.filePath("ro").toLocal8Bit().constData(), 0555), 0);
+    // Root writes into a folder of mode 0555; sysfs refuses new files to everyone.
+    const QString readOnly = access(dir.filePath("ro").toLocal8Bit().constData(), W_OK) == 0
+                                 ? "/sys"
+                                 : dir.filePath("ro");
+    const struct
+    {
+        QString path;
+        const char *reason;
+    } rows[] = {
+        {dir.filePath("missing/log.csv"), "No such file or directory"},
+        {readOnly + "/log.csv", "Permission denied"},
+    };
+    for (const auto &row : rows) {
+        chosen = row.path;
+        Trigger("StartLog1");
+        const QList<QMessageBox *> boxes = FileErrorBoxes();
+        ASSERT_EQ(boxes.size(), 1) << row.path.toStdString();
+        EXPECT_EQ(boxes[0]->text(), "Cannot open the log " + row.path + ": " + row.reason);
+        EXPECT_FALSE(boxes[0]->isModal());
+        EXPECT_FALSE(windows->Measurements.Log().Running());
+        EXPECT_FALSE(Main<QAction>("StopLog1").isEnabled());
+        boxes[0]->close();
+        QApplication::processEvents();
+    }
+    // Sampling goes on for the trend window.
+    DeliverCycle(1.0);
+    EXPECT_EQ(windows->Measurements.History().Size(), 1u);
+    chmod(dir.filePath("ro").toLocal8Bit().constData(), 0755);
+}
+
+TEST_F(Measurements, ALogThatCannotBeWrittenStopsWithABoxAndSamplingGoesOn)
+{
+    Trigger("Trend1");
+    chosen = "/dev/full";
+    Trigger("StartLog1");
+    ASSERT_TRUE(WaitUntil([] { return !FileErrorBoxes().isEmpty(); }));
+    const QList<QMessageBox *> boxes = FileErrorBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->text(), "The log stopped: cannot write /dev/full: No space left on device");
+    EXPECT_FALSE(windows->Measurements.Log().Running());
+    EXPECT_FALSE(Main<QAction>("StopLog1").isEnabled());
+    EXPECT_EQ(LogStatus(), "Not logging");
+    for (int i = 0; i < 2; ++i)
+        DeliverCycle(1.0);
+    EXPECT_EQ(windows->Measurements.History().Size(), 2u);
+    EXPECT_EQ(windows->Measurements.Trend()->Series(1, TrendSeries::Voltage)->points().size(), 2);
+    QTest::qWait(50);
+    EXPECT_EQ(FileErrorBoxes().size(), 1);
+}
+
+TEST_F(Measurements, CancellingTheFileStartsNoLog)
+{
+    chosen.clear();
+    Trigger("StartLog1");
+    EXPECT_FALSE(windows->Measurements.Log().Running());
+    EXPECT_TRUE(FileErrorBoxes().isEmpty());
+    EXPECT_EQ(windows->Measurements.Trend(), nullptr);
+}
+
+} // namespace

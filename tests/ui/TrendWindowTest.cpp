@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The trend window over a history made for each test: what each series holds for the span
+// chosen, steps for the setpoints, gaps for missing values, the statistics, pause, and the
+// image and CSV it saves.
+
+#include "ui/TrendWindow.h"
+#include "control/SampleCsv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineSeries>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono;
+
+const steady_clock::time_point kT0 = steady_clock::now();
+
+// A sample every 3 s from kT0: channel 1 at 12 V / 0.5 A, channel 2 at 5 V / 1 A, plus i/1000.
+TSample Cycle(int i)
+{
+    TSample s;
+    s.monotonic = kT0 + seconds(3 * i);
+    s.wall = system_clock::time_point(seconds(1797440645LL + 3 * i));
+    const double d = i / 1000.0;
+    s.values = {12.0 + d, 0.5 + d, 5.0 + d, 1.0 + d, 12.0, 0.5, 5.0, 1.0};
+    s.mode = OutputMode::Independent;
+    s.output = true;
+    return s;
+}
+
+std::string ReadFile(const QString &path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+QList<QMessageBox *> FileErrorBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->objectName() == "FileErrorBox" && box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
+class TrendWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.SetFileChooser(
+            [this](QWidget *, const QString &, const QString &suggested, const QString &) {
+                suggestions << suggested;
+                return chosen;
+            });
+    }
+    void TearDown() override
+    {
+        for (QMessageBox *box : FileErrorBoxes())
+            box->close();
+    }
+
+    void Add(int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+            history.Add(Cycle(i));
+        window.SamplesChanged();
+    }
+    QList<QPointF> Points(int channel, TrendSeries which)
+    {
+        return window.Series(channel, which)->points();
+    }
+    QString Stat(int row, int column)
+    {
+        return window.findChild<QTableWidget *>("TrendStats")->item(row, column)->text();
+    }
+    void Show()
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    TSampleHistory history;
+    TTrendWindow window{history};
+    QTemporaryDir dir;
+    QString chosen;
+    QStringList suggestions;
+};
+
+TEST_F(TrendWindow, EachSpanShowsItsSamples)
+{
+    Add(0, 1300); // 65 minutes
+    Show();
+    const struct
+    {
+        TrendSpan span;
+        qsizetype points;
+    } rows[] = {
+        {TrendSpan::OneMinute, 21}, // 60 s at 3 s, both ends
+        {TrendSpan::TenMinutes, 201},
+        {TrendSpan::OneHour, 1201},
+        {TrendSpan::All, 1300},
+    };
+    for (const auto &row : rows) {
+        window.SetSpan(row.span);
+        for (int channel = 1; channel <= 2; ++channel) {
+            for (TrendSeries which : {TrendSeries::Voltage, TrendSeries::Current}) {
+                const QList<QPointF> points = Points(channel, which);
+                ASSERT_EQ(points.size(), row.points) << static_cast<int>(row.span);
+                // The newest sample is the last point.
+                const double d = 1299 / 1000.0;
+                const double base[2][2] = {{12.0, 0.5}, {5.0, 1.0}};
+                EXPECT_DOUBLE_EQ(points.back().y(), base[channel - 1][static_cast<int>(which)] + d);
+            }
+        }
+    }
+}
+
+TEST_F(TrendWindow, ADayIsDrawnFromTheMinAndMaxOfEachBucket)
+{
+    for (int i = 0; i < 28800; ++i) {
+        TSample s = Cycle(0);
+        s.monotonic = kT0 + seconds(3 * i);
+        s.values[0] = i == 14000 ? 20.0 : (i == 20000 ? 1.0 : 12.0);
+        history.Add(s);
+    }
+    window.SetSpan(TrendSpan::All);
+    Show();
+    const QList<QPointF> points = Points(1, TrendSeries::Voltage);
+    EXPECT_LE(points.size(), 1600);
+    EXPECT_GE(points.size(), 800);
+    double low = 100, high = 0;
+    for (const QPointF &p : points) {
+        low = std::min(low, p.y());
+        high = std::max(high, p.y());
+    }
+    // The spikes survive the thinning.
+    EXPECT_EQ(high, 20.0);
+    EXPECT_EQ(low, 1.0);
+    for (qsizetype i = 1; i < points.size(); ++i)
+        ASSERT_LT(points[i - 1].x(), points[i].x()) << i;
+}
+
+TEST_F(TrendWindow, SetpointsAreStepsWithACornerAtEachChange)
+{
+    for (int i = 0; i < 6; ++i) {
+        TSample s = Cycle(i);
+        s.values[static_cast<size_t>(Quantity::VSet1)] = i < 3 ? 12.0 : 10.0;
+        history.Add(s);
+    }
+    Show();
+    const QList<QPointF> points = Points(1, TrendSeries::VoltageSet);
+    ASSERT_EQ(points.size(), 4);
+    EXPECT_EQ(points[0].y(), 12.0);
+    EXPECT_EQ(points[1].x(), points[2].x());
+    EXPECT_EQ(points[1].y(), 12.0);
+    EXPECT_EQ(points[2].y(), 10.0);
+    EXPECT_EQ(points[3].y(), 10.0);
+    EXPECT_EQ(points[3].x() - points[0].x(), 15000.0);
+    // An unchanged setpoint is one flat line from the first sample to the last.
+    const QList<QPointF> flat = Points(2, TrendSeries::CurrentSet);
+    ASSERT_EQ(flat.size(), 2);
+    EXPECT_EQ(flat[0].y(), flat[1].y());
+}
+
+TEST_F(TrendWindow, MissingValuesAreLeftOutNotDrawnAsZero)
+{
+    Add(0, 5);
+    TSample gap = Cycle(5);
+    gap.values[static_cast<size_t>(Quantity::IOut1)] = std::nullopt;
+    history.Add(gap);
+    Add(6, 8);
+    Show();
+    const QList<QPointF> points = Points(1, TrendSeries::Current);
+    ASSERT_EQ(points.size(), 7);
+    for (const QPointF &p : points)
+        EXPECT_GT(p.y(), 0.4);
+    EXPECT_EQ(Points(1, TrendSeries::Voltage).size(), 8);
+    // CH1 A: min over the present values; CH1 W is missing where its current is.
+    EXPECT_EQ(Stat(1, 1), "0.500");
+    EXPECT_EQ(Stat(1, 0), "0.507");
+}
+
+TEST_F(TrendWindow, StatisticsCoverTheShownSpan)
+{
+    Add(0, 40); // two minutes
+    window.SetSpan(TrendSpan::OneMinute);
+    Show();
+    // Samples 19..39 (57 s to 117 s): CH1 V from 12.019 to 12.039.
+    EXPECT_EQ(Stat(0, 0), "12.039");
+    EXPECT_EQ(Stat(0, 1), "12.019");
+    EXPECT_EQ(Stat(0, 2), "12.039");
+    EXPECT_EQ(Stat(0, 3), "12.029");
+    // CH2 W: 5.039 x 1.039 at the latest.
+    EXPECT_EQ(Stat(9, 0), QString::number(5.039 * 1.039, 'f', 3));
+    window.SetSpan(TrendSpan::All);
+    EXPECT_EQ(Stat(0, 1), "12.000");
+}
+
+TEST_F(TrendWindow, PauseHoldsTheViewWhileSamplesArrive)
+{
+    Add(0, 10);
+    Show();
+    window.findChild<QPushButton *>("TrendPause")->click();
+    EXPECT_TRUE(window.Paused());
+    EXPECT_EQ(window.findChild<QPushButton *>("TrendPause")->text(), "Resume");
+    Add(10, 20);
+    EXPECT_EQ(Points(1, TrendSeries::Voltage).size(), 10);
+    // A span chosen while paused ends where the pause began.
+    window.SetSpan(TrendSpan::All);
+    EXPECT_EQ(Points(1, TrendSeries::Voltage).size(), 10);
+    window.findChild<QPushButton *>("TrendPause")->click();
+    EXPECT_FALSE(window.Paused());
+    EXPECT_EQ(Points(1, TrendSeries::Voltage).size(), 20);
+    EXPECT_EQ(history.Size(), 20u);
+}
+
+TEST_F(TrendWindow, ExportWritesTheShownSpanAsCsv)
+{
+    Add(0, 40);
+    window.SetSpan(TrendSpan::OneMinute);
+    Show();
+    chosen = dir.filePath("export.csv");
+    window.findChild<QPushButton *>("TrendExportCsv")->click();
+    std::string expected = CsvHeader();
+    for (int i = 19; i < 40; ++i)
+        expected += CsvRow(Cycle(i), Cycle(19).monotonic);
+    EXPECT_EQ(ReadFile(chosen), expected);
+    ASSERT_EQ(suggestions.size(), 1);
+    EXPECT_TRUE(suggestions[0].endsWith(".csv"));
+    EXPECT_TRUE(FileErrorBoxes().isEmpty());
+}
+
+TEST_F(TrendWindow, SaveImageWritesAPng)
+{
+    Add(0, 40);
+    Show();
+    chosen = dir.filePath("trend.png");
+    window.findChild<QPushButton *>("TrendSaveImage")->click();
+    QImage image;
+    ASSERT_TRUE(image.load(chosen, "PNG"));
+    EXPECT_GT(image.width(), 100);
+    EXPECT_GT(image.height(), 100);
+}
+
+TEST_F(TrendWindow, AFileThatCannotBeWrittenSaysSoAndCancelWritesNothing)
+{
+    Add(0, 5);
+    Show();
+    for (const char *button : {"TrendExportCsv", "TrendSaveImage"}) {
+        chosen = dir.filePath("missing/out");
+        window.findChild<QPushButton *>(button)->click();
+        const QList<QMessageBox *> boxes = FileErrorBoxes();
+        ASSERT_EQ(boxes.size(), 1) << button;
+        EXPECT_TRUE(boxes[0]->text().contains(chosen)) << boxes[0]->text().toStdString();
+        EXPECT_TRUE(boxes[0]->text().contains("No such file or directory"))
+            << boxes[0]->text().toStdString();
+        boxes[0]->close();
+        QApplication::processEvents();
+    }
+    chosen.clear();
+    window.findChild<QPushButton *>("TrendExportCsv")->click();
+    EXPECT_TRUE(FileErrorBoxes().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/Measurements.h"
+
+#include "control/Init.h"
+#include "control/SampleAssembly.h"
+#include "ui/TrendWindow.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+const QString kLogCaption = QStringLiteral("Log");
+
+void EnableAction(TForm1 &main, const char *name, bool enabled)
+{
+    if (QAction *action = main.findChild<QAction *>(QLatin1String(name)))
+        action->setEnabled(enabled);
+}
+
+} // namespace
+
+TMeasurements::TMeasurements(TForm1 &main) : main_(main)
+{
+    connect(&main, &TForm1::TrendRequested, this, [this] { RunHandler([this] { ShowTrend(); }); });
+    connect(&main, &TForm1::StartLogRequested, this,
+            [this] { RunHandler([this] { StartLog(); }); });
+    connect(&main, &TForm1::StopLogRequested, this, [this] { RunHandler([this] { StopLog(); }); });
+    EnableAction(main_, "StopLog1", false);
+}
+
+TMeasurements::~TMeasurements()
+{
+    if (sampling_)
+        SetSampleSink(nullptr);
+    log_.Close();
+}
+
+void TMeasurements::SetFileChooser(SaveFileChooser chooser)
+{
+    choose_ = chooser;
+    if (trend_)
+        trend_->SetFileChooser(std::move(chooser));
+}
+
+void TMeasurements::Sampling()
+{
+    if (sampling_)
+        return;
+    sampling_ = true;
+    SetSampleSink([this](const TSample &sample) { OnSample(sample); });
+}
+
+void TMeasurements::OnSample(const TSample &sample)
+{
+    // Called by the router; whatever goes wrong here must not reach the routing.
+    try {
+        history_.Add(sample);
+        log_.Append(sample);
+        if (trend_)
+            trend_->SamplesChanged();
+    } catch (...) {
+    }
+}
+
+void TMeasurements::ShowTrend()
+{
+    Sampling();
+    if (!trend_) {
+        trend_ = std::make_unique<TTrendWindow>(history_);
+        trend_->SetFileChooser(choose_);
+        ShowLogState();
+        // Right of the main window, else left of it, else as far right as the screen allows.
+        const QRect main = main_.frameGeometry();
+        const int width = trend_->frameGeometry().width();
+        QPoint at(main.right() + 8, main.top());
+        if (const QScreen *screen = main_.screen()) {
+            const QRect room = screen->availableGeometry();
+            if (at.x() + width > room.right()) {
+                at.setX(main.left() - 8 - width);
+                if (at.x() < room.left())
+                    at.setX(std::max(room.left(), room.right() - width));
+            }
+        }
+        trend_->move(at);
+    }
+    trend_->show();
+    trend_->raise();
+    trend_->activateWindow();
+}
+
+void TMeasurements::StartLog()
+{
+    const QString path =
+        choose_(trend_ && trend_->isVisible() ? trend_.get() : nullptr,
+                QString::fromUtf8("Start log\u2026"),
+                DocumentsFileNow(QStringLiteral("psupanel-log"), QStringLiteral("csv")),
+                QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    Sampling();
+    TMeasurementLog::Events events;
+    // The log's thread reports through the UI queue; nothing arrives once this is gone.
+    events.rowWritten = [this](size_t) {
+        QMetaObject::invokeMethod(
+            this, [this] { ShowLogState(); }, Qt::QueuedConnection);
+    };
+    // A failure report of an earlier log must not end the one started after it.
+    const unsigned generation = ++logGeneration_;
+    events.failed = [this, path, generation](const std::string &reason) {
+        const QString why = QString::fromStdString(reason);
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, why, generation] {
+                if (generation == logGeneration_)
+                    LogFailed(path, why);
+            },
+            Qt::QueuedConnection);
+    };
+    std::string reason;
+    if (!log_.Open(path.toStdString(), std::move(events), &reason)) {
+        ShowLogState();
+        ShowFileError(nullptr, kLogCaption, QStringLiteral("Cannot open the log"), path,
+                      QString::fromStdString(reason));
+        return;
+    }
+    ShowLogState();
+}
+
+void TMeasurements::StopLog()
+{
+    log_.Close();
+    ShowLogState();
+}
+
+void TMeasurements::LogFailed(const QString &path, const QString &reason)
+{
+    log_.Close();
+    ShowLogState();
+    ShowFileError(nullptr, kLogCaption, QStringLiteral("The log stopped: cannot write"), path,
+                  reason);
+}
+
+void TMeasurements::ShowLogState()
+{
+    const bool running = log_.Running();
+    EnableAction(main_, "StopLog1", running);
+    if (!trend_)
+        return;
+    const size_t rows = log_.RowsWritten();
+    trend_->SetLogStatus(running
+                             ? QStringLiteral("Logging to %1: %2 %3")
+                                   .arg(QString::fromStdString(log_.Path()))
+                                   .arg(rows)
+                                   .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                             : QStringLiteral("Not logging"));
+}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The trend window and the measurement log behind the main window's "Trend", "Start log…" and
+// "Stop log" items. Samples are taken only from the moment one of them is first asked for; the
+// trend window is made then too, never at start.
+
+#include "control/MeasurementLog.h"
+#include "control/SampleHistory.h"
+#include "ui/SaveFileChooser.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class TForm1;
+class TTrendWindow;
+
+class TMeasurements : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMeasurements(TForm1 &main);
+    ~TMeasurements() override;
+
+    void ShowTrend();
+    void StartLog();
+    void StopLog();
+
+    void SetFileChooser(SaveFileChooser chooser);
+    TTrendWindow *Trend() const { return trend_.get(); }
+    const TSampleHistory &History() const { return history_; }
+    const TMeasurementLog &Log() const { return log_; }
+
+private:
+    void Sampling();
+    void OnSample(const TSample &sample);
+    void LogFailed(const QString &path, const QString &reason);
+    void ShowLogState();
+
+    TForm1 &main_;
+    SaveFileChooser choose_ = AskSaveFile;
+    bool sampling_ = false;
+    unsigned logGeneration_ = 0;
+    TSampleHistory history_;
+    TMeasurementLog log_;
+    std::unique_ptr<TTrendWindow> trend_;
+};

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The trend window: per channel the measured voltage and current against time, the setpoints
+// as steps, and per series the latest, min, max and mean over the span shown. It reads the
+// history and draws only while shown and not paused; sampling goes on either way.
+
+#include "control/SampleHistory.h"
+#include "ui/SaveFileChooser.h"
+
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QTableWidget;
+class QValueAxis;
+
+enum class TrendSpan { OneMinute, TenMinutes, OneHour, All };
+
+// The series of one channel's chart.
+enum class TrendSeries { Voltage, Current, VoltageSet, CurrentSet };
+
+class TTrendWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TTrendWindow(const TSampleHistory &history, QWidget *parent = nullptr);
+
+    void SetFileChooser(SaveFileChooser chooser) { choose_ = std::move(chooser); }
+    // A sample was added to the history.
+    void SamplesChanged();
+    void SetLogStatus(const QString &text);
+
+    void SetSpan(TrendSpan span);
+    TrendSpan Span() const { return span_; }
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+    // Redraws now, whether shown or not (the image and the bench).
+    void Redraw();
+
+    QLineSeries *Series(int channel, TrendSeries which) const;
+    // The history indices [first, last) of the span shown.
+    std::pair<size_t, size_t> Shown() const;
+
+    void SaveImage();
+    void ExportCsv();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Channel
+    {
+        QChart *chart = nullptr;
+        QChartView *view = nullptr;
+        QDateTimeAxis *time = nullptr;
+        QValueAxis *volts = nullptr;
+        QValueAxis *amps = nullptr;
+        std::array<QLineSeries *, 4> series{};
+    };
+
+    void BuildChannel(int channel, const QString &title);
+    void DrawChannel(int channel, size_t first, size_t last);
+    void FillStats(size_t first, size_t last);
+    double PlotX(std::chrono::steady_clock::time_point t) const;
+
+    const TSampleHistory &history_;
+    SaveFileChooser choose_ = AskSaveFile;
+    TrendSpan span_ = TrendSpan::TenMinutes;
+    bool paused_ = false;
+    std::chrono::steady_clock::time_point pausedAt_;
+    // The plot's time axis shows wall-clock labels laid out on the monotonic clock.
+    bool originSet_ = false;
+    std::chrono::steady_clock::time_point originMono_;
+    double originWallMs_ = 0;
+
+    std::array<Channel, 3> channels_{}; // 1..2
+    QWidget *charts_ = nullptr;
+    QComboBox *spanBox_ = nullptr;
+    QPushButton *pause_ = nullptr;
+    QLabel *logStatus_ = nullptr;
+    QTableWidget *stats_ = nullptr;
+};
