@@ -29,23 +29,19 @@ bool TMeasurementLog::Open(const std::string &path, Events events, std::string *
             *reason = std::strerror(errno);
         return false;
     }
-    events_ = std::move(events);
     path_ = path;
-    rows_ = 0;
     started_ = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closing_ = false;
-        queue_.assign(1, CsvHeader());
-    }
-    running_ = true;
-    writer_ = std::thread([this, fd] { WriterMain(fd); });
+    shared_ = std::make_shared<Shared>();
+    shared_->write = write_;
+    shared_->events = std::move(events);
+    shared_->queue.assign(1, CsvHeader());
+    writer_ = std::thread(WriterMain, shared_, fd);
     return true;
 }
 
 void TMeasurementLog::Append(const TSample &sample)
 {
-    if (!running_)
+    if (!Running())
         return;
     if (!started_) {
         start_ = sample.monotonic;
@@ -53,64 +49,84 @@ void TMeasurementLog::Append(const TSample &sample)
     }
     std::string row = CsvRow(sample, start_);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(row));
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->queue.push_back(std::move(row));
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
 }
 
 void TMeasurementLog::Close()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closing_ = true;
+    if (!writer_.joinable())
+        return;
+    Shared &shared = *shared_;
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    shared.closing = true;
+    // Taken under the mutex that the thread reports under: nothing is reported after this.
+    shared.events = Events();
+    shared.wake.notify_one();
+    for (;;) {
+        const uint64_t seen = shared.written;
+        const bool moved = shared.progress.wait_for(
+            lock, kStalledDiskWait, [&] { return shared.finished || shared.written != seen; });
+        if (shared.finished || !moved)
+            break;
     }
-    wake_.notify_one();
-    if (writer_.joinable())
+    const bool finished = shared.finished;
+    lock.unlock();
+    shared.running = false;
+    if (finished)
         writer_.join();
-    running_ = false;
+    else
+        writer_.detach(); // it holds its own share of the state
 }
 
-void TMeasurementLog::WriterMain(int fd)
+void TMeasurementLog::WriterMain(std::shared_ptr<Shared> owned, int fd)
 {
+    Shared &shared = *owned;
     bool header = true;
+    std::string failure;
     for (;;) {
         std::string bytes;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-            if (queue_.empty())
+            std::unique_lock<std::mutex> lock(shared.mutex);
+            shared.wake.wait(lock, [&] { return shared.closing || !shared.queue.empty(); });
+            if (shared.queue.empty())
                 break;
-            bytes = std::move(queue_.front());
-            queue_.pop_front();
+            bytes = std::move(shared.queue.front());
+            shared.queue.pop_front();
         }
-        std::string reason;
-        if (!WriteAll(fd, bytes, &reason)) {
-            running_ = false;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                queue_.clear();
-            }
-            ::close(fd);
-            if (events_.failed)
-                events_.failed(reason);
-            return;
+        if (!WriteAll(shared, fd, bytes, &failure)) {
+            shared.running = false;
+            break;
         }
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        ++shared.written;
+        shared.progress.notify_all();
         if (!header) {
-            const size_t rows = ++rows_;
-            if (events_.rowWritten)
-                events_.rowWritten(rows);
+            const size_t rows = ++shared.rows;
+            if (shared.events.rowWritten)
+                shared.events.rowWritten(rows);
         }
         header = false;
     }
     ::close(fd);
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (!failure.empty()) {
+        shared.queue.clear();
+        if (shared.events.failed)
+            shared.events.failed(failure);
+    }
+    shared.finished = true;
+    shared.progress.notify_all();
 }
 
-bool TMeasurementLog::WriteAll(int fd, const std::string &bytes, std::string *reason)
+bool TMeasurementLog::WriteAll(Shared &shared, int fd, const std::string &bytes,
+                               std::string *reason)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write_(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = shared.write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,11 +25,16 @@ public:
     // Writes bytes to a file descriptor as write(2) does.
     using WriteFunction = std::function<ssize_t(int fd, const void *data, size_t length)>;
     // Called on the log's thread: a row went to the file (rows so far), or the log failed.
+    // Neither is called once Close has returned.
     struct Events
     {
         std::function<void(size_t rows)> rowWritten;
         std::function<void(const std::string &reason)> failed;
     };
+
+    // How long Close waits for a disk that has stopped taking rows before leaving the writer
+    // to finish on its own.
+    static constexpr std::chrono::milliseconds kStalledDiskWait{500};
 
     explicit TMeasurementLog(WriteFunction write = {});
     ~TMeasurementLog();
@@ -40,28 +46,40 @@ public:
     bool Open(const std::string &path, Events events, std::string *reason);
     // Queues the sample's row. Nothing when no log runs.
     void Append(const TSample &sample);
-    // Writes what is queued, then closes the file. Nothing when no log runs.
+    // Writes what is queued, then closes the file. Nothing when no log runs. It waits as long
+    // as the rows keep going out; a disk that takes none for kStalledDiskWait (a hung network
+    // share, a pulled stick) gets the rest written by the log's thread alone, so that stopping
+    // the log never holds the panel.
     void Close();
 
-    bool Running() const { return running_; }
+    bool Running() const { return shared_ && shared_->running; }
     const std::string &Path() const { return path_; }
-    size_t RowsWritten() const { return rows_; }
+    size_t RowsWritten() const { return shared_ ? shared_->rows.load() : 0; }
 
 private:
-    void WriterMain(int fd);
-    bool WriteAll(int fd, const std::string &bytes, std::string *reason);
+    // What the log's thread works on; it outlives the log when the thread is left to finish.
+    struct Shared
+    {
+        WriteFunction write;
+        Events events;
+        std::mutex mutex;
+        std::condition_variable wake;     // a row queued, or closing
+        std::condition_variable progress; // a row written, or the thread done
+        std::deque<std::string> queue;
+        bool closing = false;
+        bool finished = false;
+        uint64_t written = 0; // writes completed, header included
+        std::atomic<bool> running{true};
+        std::atomic<size_t> rows{0};
+    };
+
+    static void WriterMain(std::shared_ptr<Shared> owned, int fd);
+    static bool WriteAll(Shared &shared, int fd, const std::string &bytes, std::string *reason);
 
     WriteFunction write_;
-    Events events_;
     std::string path_;
-    std::atomic<bool> running_{false};
-    std::atomic<size_t> rows_{0};
     std::chrono::steady_clock::time_point start_;
     bool started_ = false; // start_ is set by the first row
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::string> queue_;
-    bool closing_ = false;
+    std::shared_ptr<Shared> shared_;
     std::thread writer_;
 };

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -212,6 +214,52 @@ TEST_F(MeasurementLog, AWriteFailingPartWayKeepsTheRowsBefore)
                              CsvRow(SampleAt(1, 1), SampleAt(0, 0).monotonic);
     EXPECT_EQ(text.substr(0, kept.size()), kept);
     EXPECT_EQ(calls.load(), 5);
+}
+
+TEST_F(MeasurementLog, StoppingOnAHungDiskLeavesTheRestToTheLogsThread)
+{
+    // The disk takes the header, then hangs in the first row until released.
+    struct Disk
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool released = false;
+        std::atomic<int> calls{0};
+        std::atomic<bool> hanging{false};
+    };
+    const auto disk = std::make_shared<Disk>();
+    TMeasurementLog log([disk](int fd, const void *data, size_t length) -> ssize_t {
+        if (++disk->calls == 2) {
+            disk->hanging = true;
+            std::unique_lock<std::mutex> lock(disk->mutex);
+            disk->wake.wait(lock, [&] { return disk->released; });
+        }
+        return ::write(fd, data, length);
+    });
+    Reports reports;
+    const std::string path = Path("log.csv");
+    ASSERT_TRUE(log.Open(path, reports.Events(), nullptr));
+    std::string expected = CsvHeader();
+    for (int i = 0; i < 3; ++i) {
+        log.Append(SampleAt(i, i));
+        expected += CsvRow(SampleAt(i, i), SampleAt(0, 0).monotonic);
+    }
+    ASSERT_TRUE(WaitFor([&] { return disk->hanging.load(); }));
+
+    log.Close();
+    EXPECT_FALSE(log.Running());
+    // Close came back while the row was still stuck in the disk.
+    EXPECT_EQ(ReadFile(path), CsvHeader());
+
+    {
+        std::lock_guard<std::mutex> lock(disk->mutex);
+        disk->released = true;
+    }
+    disk->wake.notify_all();
+    // What was queued before the stop still reaches the file; nothing is reported any more.
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(path) == expected; })) << ReadFile(path);
+    EXPECT_EQ(reports.Rows(), 0u);
+    EXPECT_TRUE(reports.Failures().empty());
 }
 
 } // namespace
