@@ -29,12 +29,13 @@ TMeasurements::TMeasurements(TForm1 &main) : main_(main)
             [this] { RunHandler([this] { StartLog(); }); });
     connect(&main, &TForm1::StopLogRequested, this, [this] { RunHandler([this] { StopLog(); }); });
     EnableAction(main_, "StopLog1", false);
+    // From the start, so that a trend window opened later shows what came before it.
+    SetSampleSink([this](const TSample &sample) { OnSample(sample); });
 }
 
 TMeasurements::~TMeasurements()
 {
-    if (sampling_)
-        SetSampleSink(nullptr);
+    SetSampleSink(nullptr);
     log_.Close();
 }
 
@@ -43,14 +44,6 @@ void TMeasurements::SetFileChooser(SaveFileChooser chooser)
     choose_ = chooser;
     if (trend_)
         trend_->SetFileChooser(std::move(chooser));
-}
-
-void TMeasurements::Sampling()
-{
-    if (sampling_)
-        return;
-    sampling_ = true;
-    SetSampleSink([this](const TSample &sample) { OnSample(sample); });
 }
 
 void TMeasurements::OnSample(const TSample &sample)
@@ -67,7 +60,6 @@ void TMeasurements::OnSample(const TSample &sample)
 
 void TMeasurements::ShowTrend()
 {
-    Sampling();
     if (!trend_) {
         trend_ = std::make_unique<TTrendWindow>(history_);
         trend_->SetFileChooser(choose_);
@@ -100,7 +92,6 @@ void TMeasurements::StartLog()
                 QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    Sampling();
     TMeasurementLog::Events events;
     // The log's thread reports through the UI queue; nothing arrives once this is gone.
     events.rowWritten = [this](size_t) {

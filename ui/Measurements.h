@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The trend window and the measurement log behind the main window's "Trend", "Start log…" and
-// "Stop log" items. Samples are taken only from the moment one of them is first asked for; the
-// trend window is made then too, never at start.
+// "Stop log" items. Samples are kept from the start; the trend window is made when first asked
+// for, never at start.
 
 #include "control/MeasurementLog.h"
 #include "control/SampleHistory.h"
@@ -33,14 +33,12 @@ public:
     const TMeasurementLog &Log() const { return log_; }
 
 private:
-    void Sampling();
     void OnSample(const TSample &sample);
     void LogFailed(const QString &path, const QString &reason);
     void ShowLogState();
 
     TForm1 &main_;
     SaveFileChooser choose_ = AskSaveFile;
-    bool sampling_ = false;
     unsigned logGeneration_ = 0;
     TSampleHistory history_;
     TMeasurementLog log_;

@@ -15,8 +15,10 @@ QString AskSaveFile(QWidget *parent, const QString &caption, const QString &sugg
 
 QString DocumentsFileNow(const QString &stem, const QString &suffix)
 {
+    // A user without a documents folder gets the home folder, not wherever the panel was
+    // started from.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     const QString stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));

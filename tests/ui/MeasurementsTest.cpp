@@ -7,10 +7,13 @@
 #include "tests/ui/WindowsFixture.h"
 
 #include "control/Init.h"
+#include "ui/SaveFileChooser.h"
 #include "ui/TrendWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
@@ -102,7 +105,7 @@ protected:
     QStringList suggestions;
 };
 
-TEST_F(Measurements, MenuItemsAreThereAndNothingIsMadeAtStart)
+TEST_F(Measurements, MenuItemsAreThereAndNoWindowIsMadeAtStart)
 {
     const QMenu &file = Main<QMenu>("File1");
     QStringList texts;
@@ -115,9 +118,14 @@ TEST_F(Measurements, MenuItemsAreThereAndNothingIsMadeAtStart)
     EXPECT_EQ(windows->Measurements.Trend(), nullptr);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), "Trend");
-    // Nothing is sampled while neither is asked for.
+    // Cycles are kept from the start, silently, for a trend window opened later.
     DeliverCycle(1.0);
-    EXPECT_EQ(windows->Measurements.History().Size(), 0u);
+    EXPECT_EQ(windows->Measurements.History().Size(), 1u);
+    EXPECT_EQ(windows->Measurements.Trend(), nullptr);
+    EXPECT_FALSE(windows->Measurements.Log().Running());
+    Trigger("Trend1");
+    ASSERT_NE(windows->Measurements.Trend(), nullptr);
+    EXPECT_EQ(windows->Measurements.Trend()->Series(1, TrendSeries::Voltage)->points().size(), 1);
 }
 
 TEST_F(Measurements, TrendOpensModelessAndSendsNothing)
@@ -233,6 +241,29 @@ TEST_F(Measurements, CancellingTheFileStartsNoLog)
     EXPECT_FALSE(windows->Measurements.Log().Running());
     EXPECT_TRUE(FileErrorBoxes().isEmpty());
     EXPECT_EQ(windows->Measurements.Trend(), nullptr);
+}
+
+// The log's suggested file lies in the documents folder, or in the home folder of a user who
+// has none, never in the folder the panel happened to be started from.
+TEST(DefaultLogFile, DocumentsFolderElseHome)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+
+    const QString withoutFolder = DocumentsFileNow("psupanel-log", "csv");
+    ASSERT_TRUE(QDir(home.path()).mkdir("Documents"));
+    const QString withFolder = DocumentsFileNow("psupanel-log", "csv");
+
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    EXPECT_EQ(QFileInfo(withoutFolder).absolutePath(), home.path());
+    EXPECT_EQ(QFileInfo(withFolder).absolutePath(), home.path() + "/Documents");
+    EXPECT_TRUE(QFileInfo(withFolder).fileName().startsWith("psupanel-log-"));
+    EXPECT_TRUE(withFolder.endsWith(".csv"));
 }
 
 } // namespace
