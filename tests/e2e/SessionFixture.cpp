@@ -2,22 +2,9 @@
 #include "tests/e2e/SessionFixture.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <filesystem>
-
-bool WaitUntil(const std::function<bool()> &condition, int deadlineMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > deadlineMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 void SessionFixture::SetUp()
 {

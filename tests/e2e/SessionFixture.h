@@ -6,6 +6,7 @@
 #include "control/Init.h"
 #include "sim/Simulator.h"
 #include "tests/ui/BoxAnswerer.h"
+#include "tests/ui/FileChecks.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/ProjectWindows.h"
 #include "ui/UpDown.h"
@@ -21,9 +22,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-// Serves the event loop until the condition holds; false on deadline.
-bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 15000);
 
 class SessionFixture : public ::testing::Test
 {

@@ -61,15 +61,6 @@ protected:
                                                     const QString &) { return logPath; });
     }
     void Trigger(const char *name) { Named<QAction>(windows->Form1, name).trigger(); }
-    QList<QMessageBox *> FileErrorBoxes()
-    {
-        QList<QMessageBox *> boxes;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(w);
-                box && box->objectName() == "FileErrorBox" && box->isVisible())
-                boxes << box;
-        return boxes;
-    }
 
     QString logPath;
 };

@@ -4,6 +4,7 @@
 // window, and logs that cannot be opened or written.
 
 #include "tests/support/ScriptedSupply.h"
+#include "tests/ui/FileChecks.h"
 #include "tests/ui/WindowsFixture.h"
 
 #include "control/Init.h"
@@ -27,36 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string ReadFile(const QString &path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-QList<QMessageBox *> FileErrorBoxes()
-{
-    QList<QMessageBox *> boxes;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(w);
-            box && box->objectName() == "FileErrorBox" && box->isVisible())
-            boxes << box;
-    return boxes;
-}
-
-bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > deadlineMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 class Measurements : public WindowsTest
 {

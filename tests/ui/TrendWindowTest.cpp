@@ -5,6 +5,7 @@
 
 #include "ui/TrendWindow.h"
 #include "control/SampleCsv.h"
+#include "tests/ui/FileChecks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,24 +39,6 @@ TSample Cycle(int i)
     s.mode = OutputMode::Independent;
     s.output = true;
     return s;
-}
-
-std::string ReadFile(const QString &path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-QList<QMessageBox *> FileErrorBoxes()
-{
-    QList<QMessageBox *> boxes;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(w);
-            box && box->objectName() == "FileErrorBox" && box->isVisible())
-            boxes << box;
-    return boxes;
 }
 
 class TrendWindow : public ::testing::Test
