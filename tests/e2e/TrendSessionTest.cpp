@@ -150,10 +150,13 @@ TEST_F(TrendSession, ALogThatCannotBeWrittenLeavesThePollRunning)
     Trigger("StartLog1");
     ASSERT_TRUE(WaitUntil([&] { return !FileErrorBoxes().isEmpty(); }));
     EXPECT_FALSE(windows->Measurements.Log().Running());
-    // Full cycles go on after the box, with the box still open, and are sampled.
-    const size_t before = Count("STATUS?");
-    ASSERT_TRUE(WaitUntil([&] { return windows->Measurements.History().Size() >= 2; }, 30000));
-    EXPECT_GE(Count("STATUS?"), before + 2);
+    // Full cycles go on after the box, with the box still open, and are sampled. Of the two
+    // cycles awaited, only the first can have sent its status query before this point.
+    const size_t queried = Count("STATUS?");
+    const size_t sampled = windows->Measurements.History().Size();
+    ASSERT_TRUE(
+        WaitUntil([&] { return windows->Measurements.History().Size() >= sampled + 2; }, 30000));
+    EXPECT_GE(Count("STATUS?"), queried + 1);
     EXPECT_EQ(FileErrorBoxes().size(), 1);
     EXPECT_TRUE(windows->Form1.isEnabled());
     FileErrorBoxes()[0]->close();
