@@ -3,6 +3,7 @@
 
 #include "control/SampleCsv.h"
 
+#include <QAbstractButton>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -155,7 +156,11 @@ TTrendWindow::TTrendWindow(const TSampleHistory &history, QWidget *parent)
     csv->setObjectName(QStringLiteral("TrendExportCsv"));
     logStatus_ = new QLabel(this);
     logStatus_->setObjectName(QStringLiteral("TrendLogStatus"));
-    controls->addWidget(new QLabel(QStringLiteral("Span"), this));
+    // Named for the accessibility bus as the main window's controls are.
+    spanBox_->setAccessibleName(QStringLiteral("Time span"));
+    auto *spanLabel = new QLabel(QStringLiteral("Span"), this);
+    spanLabel->setBuddy(spanBox_);
+    controls->addWidget(spanLabel);
     controls->addWidget(spanBox_);
     controls->addWidget(pause_);
     controls->addWidget(image);
@@ -186,6 +191,10 @@ TTrendWindow::TTrendWindow(const TSampleHistory &history, QWidget *parent)
         for (int c = 0; c < 4; ++c)
             stats_->setItem(r, c, new QTableWidgetItem);
     stats_->setMinimumWidth(300);
+    stats_->setAccessibleName(QStringLiteral("Statistics of the span shown"));
+    // The table's corner button selects it all; it is a control too.
+    if (auto *corner = stats_->findChild<QAbstractButton *>())
+        corner->setAccessibleName(QStringLiteral("Select all statistics"));
 
     auto *body = new QHBoxLayout;
     body->addWidget(charts_, 3);
@@ -234,6 +243,7 @@ void TTrendWindow::BuildChannel(int channel, const QString &title)
         c.series[s] = series;
     }
     c.view = new QChartView(c.chart, charts_);
+    c.view->setAccessibleName(QStringLiteral("Channel %1 trend").arg(channel));
     c.view->setRenderHint(QPainter::Antialiasing, false);
     c.view->setMinimumHeight(220);
 }

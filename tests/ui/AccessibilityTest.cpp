@@ -3,6 +3,7 @@
 // window; the secondary windows reported as dialogs; readouts read-only; Tab in a set order.
 
 #include "tests/ui/WindowsFixture.h"
+#include "ui/TrendWindow.h"
 #include "ui/UpDown.h"
 
 #include <QAbstractButton>
@@ -75,24 +76,37 @@ protected:
     }
 };
 
+void ExpectNamedControls(const std::string &windowName, QWidget &window)
+{
+    std::set<QString> seen;
+    int controls = 0;
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        // Qt's own overflow arrows of the menu and tool bars stay hidden in a fixed window.
+        if (!Interactive(*widget) || !widget->isVisibleTo(&window))
+            continue;
+        ++controls;
+        const QString name = NameOf(*widget);
+        EXPECT_FALSE(name.trimmed().isEmpty())
+            << windowName << ": " << widget->objectName().toStdString() << " has no name";
+        EXPECT_TRUE(seen.insert(name).second)
+            << windowName << ": the name \"" << name.toStdString() << "\" is used twice";
+    }
+    EXPECT_GT(controls, 0) << windowName;
+}
+
 TEST_F(Accessibility, EveryControlHasANameUniqueInItsWindow)
 {
-    for (const auto &[windowName, window] : Windows()) {
-        std::set<QString> seen;
-        int controls = 0;
-        for (QWidget *widget : window->findChildren<QWidget *>()) {
-            // Qt's own overflow arrows of the menu and tool bars stay hidden in a fixed window.
-            if (!Interactive(*widget) || !widget->isVisibleTo(window))
-                continue;
-            ++controls;
-            const QString name = NameOf(*widget);
-            EXPECT_FALSE(name.trimmed().isEmpty())
-                << windowName << ": " << widget->objectName().toStdString() << " has no name";
-            EXPECT_TRUE(seen.insert(name).second)
-                << windowName << ": the name \"" << name.toStdString() << "\" is used twice";
-        }
-        EXPECT_GT(controls, 0) << windowName;
-    }
+    for (const auto &[windowName, window] : Windows())
+        ExpectNamedControls(windowName, *window);
+}
+
+TEST_F(Accessibility, TheTrendWindowsControlsAreNamedToo)
+{
+    windows->Measurements.ShowTrend();
+    TTrendWindow *trend = windows->Measurements.Trend();
+    ASSERT_NE(trend, nullptr);
+    ExpectNamedControls("Trend", *trend);
+    EXPECT_EQ(NameOf(Named<QComboBox>(*trend, "TrendSpan")), "Time span");
 }
 
 TEST_F(Accessibility, SecondaryWindowsAreDialogsAndTheMainWindowIsNot)
