@@ -27,6 +27,21 @@ QList<QMessageBox *> FileErrorBoxes()
     return boxes;
 }
 
+void CloseFileErrorBoxes()
+{
+    for (QMessageBox *box : FileErrorBoxes())
+        box->close();
+}
+
+SaveFileChooser AnswerWith(const QString &chosen, QStringList &suggestions)
+{
+    return [&chosen, &suggestions](QWidget *, const QString &, const QString &suggested,
+                                   const QString &) {
+        suggestions << suggested;
+        return chosen;
+    };
+}
+
 bool WaitUntil(const std::function<bool()> &condition, int deadlineMs)
 {
     QElapsedTimer timer;

@@ -35,16 +35,11 @@ protected:
     void SetUp() override
     {
         WindowsTest::SetUp();
-        windows->Measurements.SetFileChooser(
-            [this](QWidget *, const QString &, const QString &suggested, const QString &) {
-                suggestions << suggested;
-                return chosen;
-            });
+        windows->Measurements.SetFileChooser(AnswerWith(chosen, suggestions));
     }
     void TearDown() override
     {
-        for (QMessageBox *box : FileErrorBoxes())
-            box->close();
+        CloseFileErrorBoxes();
         WindowsTest::TearDown();
     }
 

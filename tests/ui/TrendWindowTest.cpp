@@ -44,19 +44,8 @@ TSample Cycle(int i)
 class TrendWindow : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        window.SetFileChooser(
-            [this](QWidget *, const QString &, const QString &suggested, const QString &) {
-                suggestions << suggested;
-                return chosen;
-            });
-    }
-    void TearDown() override
-    {
-        for (QMessageBox *box : FileErrorBoxes())
-            box->close();
-    }
+    void SetUp() override { window.SetFileChooser(AnswerWith(chosen, suggestions)); }
+    void TearDown() override { CloseFileErrorBoxes(); }
 
     void Add(int from, int to)
     {
