@@ -74,12 +74,14 @@ void MessagesFormClose();
 
 // ---- Command transmission (Transmission.cpp) --------------------------------------------------
 
+// Each returns true when the whole line was written to the port: false when the idle gate held
+// it back, the reply guard ran into the countdown, or the port refused it.
 void PrepareLine(const std::string &text);
-void SendLine();
-void SendCommand(const std::string &text);
+bool SendLine();
+bool SendCommand(const std::string &text);
 // A query of the poll cycle: sent as SendCommand sends, but it arms the reply guard whatever
 // code a setpoint change left in OpCode, so that a silent supply always ends in the countdown.
-void SendPollQuery(const std::string &text);
+bool SendPollQuery(const std::string &text);
 // The reply guard's wait: while a query is unanswered, waits 500 ms, then runs the timeout
 // countdown if still no reply has come. Any thread.
 void AwaitReply();

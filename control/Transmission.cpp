@@ -75,13 +75,14 @@ bool IsStatusQuery(const std::string &line)
 }
 
 // line is passed by value: a handler run inside the guard wait may frame a line of its own, and
-// this call still sends the line it was asked to send.
-void SendPrepared(std::string line, GuardRule rule)
+// this call still sends the line it was asked to send. True when the whole line was written.
+bool SendPrepared(std::string line, GuardRule rule)
 {
     if (ControlState.OpCode == opIdle)
-        return;
+        return false;
     AwaitReply();
     bool ok = true;
+    bool written = false;
     if (!ControlState.AwaitingReply) {
         // Armed before the first byte: the reply can be routed before this thread runs again.
         ControlState.AwaitingReply = ArmsGuard(rule, line);
@@ -89,6 +90,7 @@ void SendPrepared(std::string line, GuardRule rule)
         if (status)
             ControlState.StatusAnswerDue = true;
         ok = WriteLine(line);
+        written = ok;
         if (!ok && status)
             ControlState.StatusAnswerDue = false;
     }
@@ -99,6 +101,7 @@ void SendPrepared(std::string line, GuardRule rule)
     // A device that went away has been reported once, in the status bar.
     if (!ok && !ControlState.DeviceLost)
         RunOnUiThread([] { Panel().ShowErrorBox("发送失败 !"); });
+    return written;
 }
 
 } // namespace
@@ -124,21 +127,21 @@ void AwaitReply()
         RunTimeoutCountdown();
 }
 
-void SendLine()
+bool SendLine()
 {
-    SendPrepared(TxBuffer, GuardRule::ByOperation);
+    return SendPrepared(TxBuffer, GuardRule::ByOperation);
 }
 
-void SendCommand(const std::string &text)
+bool SendCommand(const std::string &text)
 {
     PrepareLine(text);
-    SendLine();
+    return SendLine();
 }
 
-void SendPollQuery(const std::string &text)
+bool SendPollQuery(const std::string &text)
 {
     PrepareLine(text);
-    SendPrepared(TxBuffer, GuardRule::Query);
+    return SendPrepared(TxBuffer, GuardRule::Query);
 }
 
 void WithNoLineInFlight(const std::function<void()> &body)

@@ -22,7 +22,7 @@ TEST_F(Transmission, IdleGateWritesNothingAndLeavesTheGuard)
         ControlState.OpCode = opIdle;
         ControlState.AwaitingReply = awaiting;
         const auto start = Clock::now();
-        SendCommand("OUT1");
+        EXPECT_FALSE(SendCommand("OUT1"));
         EXPECT_EQ(wire.WriteRequests(), 0u);
         EXPECT_EQ(ControlState.AwaitingReply, awaiting);
         EXPECT_TRUE(panel.errorBoxes.empty());
@@ -61,7 +61,7 @@ TEST_P(Framing, OneWriteRequestPerByteThenCrLf)
 {
     const FrameRow &row = GetParam();
     ControlState.OpCode = row.opCode;
-    SendCommand(row.text);
+    EXPECT_TRUE(SendCommand(row.text));
     EXPECT_EQ(wire.Bytes(), row.text + "\r\n");
     EXPECT_EQ(wire.WriteRequests(), row.text.size() + 2);
     EXPECT_EQ(ControlState.AwaitingReply, row.guardAfter);
@@ -127,7 +127,7 @@ TEST_P(RefusedLine, FailsLikeARefusedWriteWithNothingWritten)
 {
     const RefusedRow &row = GetParam();
     ControlState.OpCode = row.opCode;
-    SendCommand(row.text);
+    EXPECT_FALSE(SendCommand(row.text));
     EXPECT_EQ(wire.WriteRequests(), 0u);
     EXPECT_EQ(panel.errorBoxes, std::vector<std::string>{kSendFailed});
     EXPECT_EQ(ControlState.AwaitingReply, row.guardAfter);
@@ -152,7 +152,7 @@ TEST_F(Transmission, RefusalInsideALineStopsThatLine)
 {
     byteBudget = 3;
     ControlState.OpCode = opOutputOff;
-    SendCommand("OUT0");
+    EXPECT_FALSE(SendCommand("OUT0"));
     EXPECT_EQ(wire.Bytes(), "OUT");
     EXPECT_EQ(panel.errorBoxes.size(), 1u);
     SendCommand("OUT0");
