@@ -158,11 +158,13 @@ std::string ControlConsole::Execute(std::string_view line)
     }
     if (command == "burst") {
         const std::optional<int> n = ParseCount(argument);
-        if (arguments != 1 || !n || *n < 1)
-            return usage("burst N");
-        simulator_.SendOversizedBurst(static_cast<std::size_t>(*n));
+        if (arguments != 1 || !n || *n < 1 ||
+            !simulator_.SendOversizedBurst(static_cast<std::size_t>(*n)))
+            return usage("burst N (1..1048576)");
         return "ok";
     }
+    if (command == "front")
+        return FrontPanel(words);
     if (command == "load") {
         const std::optional<int> channel = ParseCount(argument);
         double ohms = 0.0;
@@ -180,12 +182,55 @@ std::string ControlConsole::Execute(std::string_view line)
     return "error: unknown command '" + command + "' (try help)";
 }
 
+std::string ControlConsole::FrontPanel(const std::vector<std::string> &words)
+{
+    const std::string usage =
+        "error: usage: front vset|iset 1|2 VALUE, front output on|off, front mode "
+        "indep|parallel|series";
+    const std::string what = words.size() >= 2 ? words[1] : std::string();
+    if ((what == "vset" || what == "iset") && words.size() == 4) {
+        const std::optional<int> channel = ParseCount(words[2]);
+        const std::optional<long long> value = ParseThousandths(words[3]);
+        if (!channel || (*channel != 1 && *channel != 2) || !value)
+            return usage;
+        if (!simulator_.SetSetpointAtPanel(*channel, what == "iset", *value))
+            return "error: " + what + " " + words[2] + " cannot be set to " + words[3] +
+                   " (beyond the limit, or it follows channel 1 in this mode)";
+        return "ok";
+    }
+    if (what == "output" && words.size() == 3) {
+        const std::optional<bool> on = OnOff(words[2]);
+        if (!on)
+            return usage;
+        simulator_.SetOutputAtPanel(*on);
+        return "ok";
+    }
+    if (what == "mode" && words.size() == 3) {
+        const struct
+        {
+            const char *name;
+            OutputMode mode;
+        } modes[] = {{"indep", OutputMode::Independent},
+                     {"parallel", OutputMode::Parallel},
+                     {"series", OutputMode::Series}};
+        for (const auto &entry : modes) {
+            if (words[2] == entry.name) {
+                simulator_.SetModeAtPanel(entry.mode);
+                return "ok";
+            }
+        }
+    }
+    return usage;
+}
+
 std::string ControlConsole::HelpText()
 {
     return "silent on|off, silent-after N, drop K, duplicate K, split K|every|off, delay MS,\n"
            "bad-status-mode on|off, bad-status-output on|off, short-status on|off,\n"
-           "inject BYTES (escapes \\r \\n \\t \\s \\\\ \\xHH), burst N, load 1|2 OHMS,\n"
-           "hangup, hangup-after N, clear, state, help";
+           "inject BYTES (escapes \\r \\n \\t \\s \\\\ \\xHH), burst N (1..1048576 bytes),\n"
+           "load 1|2 OHMS, hangup, hangup-after N, clear, state, help;\n"
+           "at the supply's own panel: front vset|iset 1|2 VALUE, front output on|off,\n"
+           "front mode indep|parallel|series";
 }
 
 } // namespace psusim

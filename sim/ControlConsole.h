@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace psusim {
 
@@ -19,6 +20,9 @@ public:
     static std::string HelpText();
 
 private:
+    // "front ...": what a user does at the supply's own knob and buttons.
+    std::string FrontPanel(const std::vector<std::string> &words);
+
     Simulator &simulator_;
 };
 

@@ -197,6 +197,24 @@ void Simulator::SetNoise(bool enabled, std::uint32_t seed)
         model_.DisableNoise();
 }
 
+bool Simulator::SetSetpointAtPanel(int channel, bool current, long long thousandths)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return model_.SetSetpointAtPanel(channel, current, thousandths);
+}
+
+void Simulator::SetOutputAtPanel(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    model_.SetOutputAtPanel(on);
+}
+
+void Simulator::SetModeAtPanel(OutputMode mode)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    model_.SetModeAtPanel(mode);
+}
+
 void Simulator::SetDelay(std::chrono::milliseconds answerDelay)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -245,10 +263,10 @@ void Simulator::InjectBytes(std::string bytes)
     Wake();
 }
 
-void Simulator::SendOversizedBurst(std::size_t n)
+bool Simulator::SendOversizedBurst(std::size_t n)
 {
-    if (n == 0)
-        return;
+    if (n == 0 || n > kMaxBurstBytes)
+        return false;
     std::string bytes(n, 'A');
     for (std::size_t i = 0; i < n; ++i)
         bytes[i] = static_cast<char>('A' + i % 26);
@@ -263,6 +281,7 @@ void Simulator::SendOversizedBurst(std::size_t n)
         queue_.push_back(std::move(job));
     }
     Wake();
+    return true;
 }
 
 void Simulator::HangUp()

@@ -68,6 +68,11 @@ public:
 
     SupplyState State() const;
     void SetState(const SupplyState &state);
+    // Changes made at the supply's own front panel, in one step with the wire's (SupplyModel's
+    // *AtPanel). The setpoint is false when refused.
+    bool SetSetpointAtPanel(int channel, bool current, long long thousandths);
+    void SetOutputAtPanel(bool on);
+    void SetModeAtPanel(OutputMode mode);
     bool SetLoad(int channel, double ohms);
     void SetNoise(bool enabled, std::uint32_t seed = 1);
 
@@ -82,8 +87,10 @@ public:
     // numbers the edit sees. The edit runs under the simulator's lock: it must not call back.
     void EditFaults(const std::function<void(Faults &)> &edit);
     void InjectBytes(std::string bytes);
-    // n bytes of 'A'..'Z' written as fast as the pty takes them, with no pause.
-    void SendOversizedBurst(std::size_t n);
+    // n bytes of 'A'..'Z' written as fast as the pty takes them, with no pause; n is bounded so
+    // that a mistyped count cannot exhaust memory (false, nothing sent, when beyond it).
+    static constexpr std::size_t kMaxBurstBytes = 1024 * 1024;
+    bool SendOversizedBurst(std::size_t n);
     // Closes the master now: the panel's end sees a hang-up. The thread then ends. Does nothing
     // before Start.
     void HangUp();

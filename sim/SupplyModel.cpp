@@ -121,6 +121,24 @@ void SupplyModel::SetSetpoint(int channel, bool current, long long thousandths)
     ApplyTracking();
 }
 
+bool SupplyModel::SetSetpointAtPanel(int channel, bool current, long long thousandths)
+{
+    const int maximum = current ? SupplyState::kMaxMilliamps : SupplyState::kMaxMillivolts;
+    const bool followsChannel1 = channel == 2 && (state_.mode == OutputMode::Parallel ||
+                                                  (state_.mode == OutputMode::Series && !current));
+    if ((channel != 1 && channel != 2) || followsChannel1 || thousandths < 0 ||
+        thousandths > maximum)
+        return false;
+    SetSetpoint(channel, current, thousandths);
+    return true;
+}
+
+void SupplyModel::SetModeAtPanel(OutputMode mode)
+{
+    state_.mode = mode;
+    ApplyTracking();
+}
+
 void SupplyModel::ApplyTracking()
 {
     ChannelSetpoints &second = state_.channels[1];

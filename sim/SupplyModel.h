@@ -52,6 +52,13 @@ public:
     // Takes the state as given after clamping the setpoints; tracking is not re-applied.
     void SetState(const SupplyState &state);
 
+    // What a user changes at the supply's own knob and buttons. A setpoint in thousandths must
+    // lie within 0..the maximum, and channel 2's setpoints that follow channel 1 in the mode in
+    // force cannot be set; false when refused. The mode re-applies tracking.
+    bool SetSetpointAtPanel(int channel, bool current, long long thousandths);
+    void SetOutputAtPanel(bool on) { state_.outputOn = on; }
+    void SetModeAtPanel(OutputMode mode);
+
     // channel is 1 or 2; ohms must be > 0 (infinity is an open circuit). False when refused.
     bool SetLoad(int channel, double ohms);
     double Load(int channel) const;
