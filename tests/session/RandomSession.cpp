@@ -1,0 +1,832 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/session/RandomSession.h"
+
+#include "control/Init.h"
+#include "sim/Simulator.h"
+#include "sim/SupplyModel.h"
+#include "tests/ui/BoxAnswerer.h"
+#include "tests/ui/FileChecks.h"
+#include "tests/ui/WindowsFixture.h"
+#include "ui/ProjectWindows.h"
+#include "ui/UpDown.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace session {
+
+namespace {
+
+const char *const kFieldNames[] = {"", "Edit5", "Edit6", "Edit7", "Edit8"};
+const char *const kPrefixes[] = {"", "VSET1:", "ISET1:", "VSET2:", "ISET2:"};
+const char *const kReads[] = {"", "VSET1?", "ISET1?", "VSET2?", "ISET2?"};
+const char *const kTrack[] = {"TRACK0", "TRACK1", "TRACK2"}; // by psusim's mode number
+// Radio n checks mode: INDEP, PARALL, TRACK (series).
+const int kRadioMode[] = {0, 0, 2, 1};
+
+bool IsCurrent(int field)
+{
+    return field == 2 || field == 4;
+}
+
+double Limit(int model, int field)
+{
+    if (!IsCurrent(field))
+        return 32.0;
+    return model == 3 ? 5.09 : 3.2;
+}
+
+int Decimals(int model)
+{
+    return model == 1 ? 3 : 2;
+}
+
+std::string Fixed(double value, int decimals)
+{
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(decimals);
+    out << value;
+    return out.str();
+}
+
+std::optional<double> Number(const std::string &text)
+{
+    bool ok = false;
+    const double value = QString::fromStdString(text).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double Thousandths(const psusim::SupplyState &state, int field)
+{
+    const psusim::ChannelSetpoints &set = state.channels[field <= 2 ? 0 : 1];
+    return (IsCurrent(field) ? set.milliamps : set.millivolts) / 1000.0;
+}
+
+// What the runner knows and expects; everything it checks goes through here.
+class Session
+{
+public:
+    explicit Session(const std::string &configDir);
+    ~Session();
+    Outcome Run(const std::vector<Action> &schedule);
+
+private:
+    struct Intent
+    {
+        double value = 0;
+        bool open = false;
+        size_t at = 0;                      // lines psusim had received when it was asked
+        std::optional<size_t> passedByOut1; // wire index of an OUT1 that went out before it
+    };
+
+    TForm1 &Form() { return windows_->Form1; }
+    QLineEdit &Field(int field) { return Named<QLineEdit>(Form(), kFieldNames[field]); }
+    std::string Caption() { return Named<QPushButton>(Form(), "BitBtn4").text().toStdString(); }
+    bool Linked() { return Named<QWidget>(Form(), "Panel1").isEnabled(); }
+    bool Ended()
+    {
+        return windows_->Messages.isVisible() || !Form().isVisible() ||
+               (windows_->Querying.isVisible() && ControlState.ProgressMode == pmCountdown);
+    }
+
+    void Trace(const std::string &line)
+    {
+        outcome_.trace.push_back(line);
+        if (verbose_)
+            std::cerr << line << std::endl;
+    }
+    void Violation(const std::string &what)
+    {
+        outcome_.violations.push_back(what);
+        Trace("  VIOLATION " + what);
+    }
+    // A disagreement that lasts is one fault, reported when it starts; key names the item.
+    void Standing(const std::string &key, const std::string &what)
+    {
+        standingNow_.insert(key);
+        if (standing_.count(key))
+            Trace("  (still) " + what);
+        else
+            Violation(what);
+    }
+    void Permit(const std::string &line) { permits_.push_back(line); }
+    void Ask(int field, double value)
+    {
+        asked_[field].push_back(value);
+        intent_[field] = {value, true, sim_->ReceivedLines().size(), std::nullopt};
+    }
+    void Forget(int field) { intent_[field] = {}; }
+    void ForgetAll()
+    {
+        for (int field = 1; field <= 4; ++field)
+            Forget(field);
+    }
+
+    void Perform(const Action &action);
+    void Type(const Action &action);
+    void Slot(const Action &action);
+    void Front(const Action &action);
+    void Link();
+    void Settle();
+
+    // Takes the wire lines psusim received since the last call, in order, and checks each.
+    void TakeLines();
+    void CheckLine(size_t index, const std::string &line);
+    void CheckQuiet();
+    bool Excused(int item);
+
+    std::unique_ptr<psusim::Simulator> sim_;
+    std::unique_ptr<TProjectWindows> windows_;
+    std::unique_ptr<BoxAnswerer> boxes_;
+    size_t boxesSeen_ = 0;
+    Outcome outcome_;
+
+    psusim::SupplyModel shadow_; // psusim's state line by line, for what a line changed
+    size_t taken_ = 0;
+    int model_ = 1;
+    std::vector<std::string> permits_;
+    std::map<int, std::vector<double>> asked_;
+    Intent intent_[5];
+    bool adopting_ = false; // a link or recall runs: it may restate the supply's own state
+    // Items 1..4 setpoints, 5 output, 6 mode: changed at the supply at this wire index and
+    // not read since.
+    std::optional<size_t> unknownSince_[7];
+    std::map<int, std::string> leftTyped_; // text typed then left without Enter
+    bool replyWithheld_ = false; // a dropped reply since the last quiet check, or still to come
+    int withheldChecks_ = 0;
+    std::set<std::string> standing_, standingNow_;
+    const bool verbose_ = !qEnvironmentVariableIsEmpty("PSU_SESSION_VERBOSE");
+};
+
+Session::Session(const std::string &configDir)
+{
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configDir));
+    psusim::SimulatorOptions options;
+    options.linkPath = configDir + "/psupanel/ports/COM1";
+    std::error_code ignored;
+    std::filesystem::remove(options.linkPath, ignored);
+    sim_ = std::make_unique<psusim::Simulator>(options);
+    std::string error;
+    if (!sim_->Start(&error))
+        throw std::runtime_error("psusim did not start: " + error);
+    psusim::SupplyState state;
+    state.channels[0] = {12340, 1000};
+    state.channels[1] = {5000, 2000};
+    sim_->SetState(state);
+    shadow_.SetState(state);
+    ControlState.Reset();
+    windows_ = std::make_unique<TProjectWindows>();
+    windows_->Form1.show();
+    if (!QTest::qWaitForWindowExposed(&windows_->Form1))
+        throw std::runtime_error("the main window was not shown");
+    boxes_ = std::make_unique<BoxAnswerer>(QMessageBox::Ok);
+}
+
+Session::~Session()
+{
+    boxes_.reset();
+    windows_.reset();
+    sim_->Stop();
+}
+
+Outcome Session::Run(const std::vector<Action> &schedule)
+{
+    // COM1 is the first port; the dialog's OK opens it.
+    Action open;
+    open.kind = Kind::Reopen;
+    Perform(open);
+    for (const Action &action : schedule) {
+        ++outcome_.actions;
+        Trace("A" + std::to_string(outcome_.actions) + " " + Describe(action));
+        Perform(action);
+        TakeLines();
+        ++outcome_.checks;
+        if (Ended() && !replyWithheld_) {
+            Violation("the session ended in the countdown while psusim answers");
+            outcome_.endedEarly = "countdown";
+            break;
+        }
+        Settle();
+        TakeLines();
+        if (Ended()) {
+            if (!replyWithheld_)
+                Violation("the session ended in the countdown while psusim answers");
+            outcome_.endedEarly =
+                replyWithheld_ ? "the supply left a reply unanswered" : "countdown";
+            break;
+        }
+        CheckQuiet();
+    }
+    return outcome_;
+}
+
+void Session::Perform(const Action &action)
+{
+    switch (action.kind) {
+    case Kind::Click: {
+        TUpDown &spinner = Named<TUpDown>(Form(), QStringLiteral("UpDown%1").arg(action.field));
+        if (!Linked() || !spinner.isEnabled() || !Field(action.field).isEnabled()) {
+            Trace("  (disabled)");
+            return;
+        }
+        QLineEdit &edit = Field(action.field);
+        // The step starts from the value waiting to go out, else from what the supply holds,
+        // or from a number the user typed and left there.
+        std::vector<double> bases{intent_[action.field].open
+                                      ? intent_[action.field].value
+                                      : Thousandths(sim_->State(), action.field)};
+        const auto left = leftTyped_.find(action.field);
+        if (left != leftTyped_.end() && left->second == edit.text().toStdString()) {
+            if (const auto typed = Number(left->second))
+                bases.push_back(*typed);
+        }
+        const bool knowable = !edit.property("stale").toBool() && !Excused(action.field);
+        QTest::mouseClick(action.value > 0 ? spinner.UpButton() : spinner.DownButton(),
+                          Qt::LeftButton);
+        const std::string text = edit.text().toStdString();
+        Trace("  field shows " + text);
+        leftTyped_.erase(action.field);
+        const auto value = Number(text);
+        if (value)
+            Ask(action.field, *value);
+        if (!knowable)
+            return;
+        const double step = model_ == 1 ? 0.001 : 0.01;
+        const double limit = Limit(model_, action.field);
+        bool stepped = false;
+        for (double base : bases) {
+            const double next = std::clamp(base + (action.value > 0 ? step : -step), 0.0, limit);
+            for (double fine : {next, std::min(base, limit)})
+                stepped = stepped || (value && std::fabs(*value - fine) <= step / 2 + 1e-9);
+        }
+        if (!stepped)
+            Violation("the click made " + std::string(kFieldNames[action.field]) + " '" + text +
+                      "', not a step from the supply's " + Fixed(bases.front(), 3));
+        return;
+    }
+    case Kind::Typed: Type(action); return;
+    case Kind::Output: {
+        QWidget &button = Named<QWidget>(Form(), "BitBtn4");
+        if (!Linked() || !button.isEnabled()) {
+            Trace("  (disabled)");
+            return;
+        }
+        Permit(Caption() == "ON" ? "OUT0" : "OUT1");
+        QTest::mouseClick(&button, Qt::LeftButton);
+        return;
+    }
+    case Kind::Mode: {
+        auto &radio =
+            Named<QRadioButton>(Form(), QStringLiteral("RadioButton%1").arg(action.field));
+        if (!Linked() || radio.isChecked() || !radio.isEnabled()) {
+            Trace("  (disabled or checked)");
+            return;
+        }
+        Permit(kTrack[kRadioMode[action.field]]);
+        if (Caption() == "ON")
+            Permit("OUT0");
+        QTest::mouseClick(&radio, Qt::LeftButton);
+        return;
+    }
+    case Kind::Save:
+    case Kind::Recall: Slot(action); return;
+    case Kind::Link: Link(); return;
+    case Kind::Model: {
+        const char *const names[] = {"", "TesmoA1", "TesmoB1", "TesmoC1"};
+        QAction *item = Form().findChild<QAction *>(names[action.field]);
+        if (!item || !item->isEnabled()) {
+            Trace("  (disabled)");
+            return;
+        }
+        item->trigger();
+        model_ = action.field;
+        return;
+    }
+    case Kind::Reopen: {
+        Named<QToolButton>(Form(), "ToolButton3").click();
+        if (!WaitUntil([&] { return windows_->Form3.isVisible(); })) {
+            Trace("  (no port dialog)");
+            return;
+        }
+        Named<QComboBox>(windows_->Form3, "cbo1").setCurrentIndex(0);
+        QTest::mouseClick(&Named<QPushButton>(windows_->Form3, "Button1"), Qt::LeftButton);
+        WaitUntil([&] { return !windows_->Form3.isVisible(); });
+        ForgetAll();
+        return;
+    }
+    case Kind::Stall: {
+        bool ran = false;
+        QTimer::singleShot(0, &Form(), [&ran] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            ran = true;
+        });
+        WaitUntil([&] { return ran; });
+        return;
+    }
+    case Kind::StrayByte: sim_->InjectBytes("\xff"); return;
+    case Kind::Drop:
+        replyWithheld_ = true;
+        withheldChecks_ = 2;
+        sim_->EditFaults([](psusim::Faults &faults) { faults.dropReplies.push_back(1); });
+        return;
+    case Kind::Split:
+        sim_->EditFaults([](psusim::Faults &faults) { faults.splitReplies.push_back(1); });
+        return;
+    case Kind::Duplicate:
+        sim_->EditFaults([](psusim::Faults &faults) { faults.duplicateReplies.push_back(1); });
+        return;
+    case Kind::FrontSet:
+    case Kind::FrontOut:
+    case Kind::FrontMode: Front(action); return;
+    case Kind::OutputThenClick:
+    case Kind::ModeThenOutput: {
+        const bool outputFirst = action.kind == Kind::OutputThenClick;
+        Action first;
+        Action second;
+        first.kind = outputFirst ? Kind::Output : Kind::Mode;
+        second.kind = outputFirst ? Kind::Click : Kind::Output;
+        first.field = second.field = action.field;
+        second.value = action.value;
+        bool ran = false;
+        QTimer::singleShot(200, &Form(), [&] {
+            Trace("  then " + Describe(second));
+            Perform(second);
+            ran = true;
+        });
+        Perform(first);
+        WaitUntil([&] { return ran; });
+        return;
+    }
+    }
+}
+
+void Session::Type(const Action &action)
+{
+    QLineEdit &field = Field(action.field);
+    if (!Linked() || !field.isEnabled()) {
+        Trace("  (disabled)");
+        return;
+    }
+    field.setFocus();
+    field.selectAll();
+    QTest::keyClicks(&field, QString::fromStdString(action.text));
+    const std::optional<double> value = Number(action.text);
+    const bool acceptable = value && *value >= 0 && *value <= Limit(model_, action.field) + 1e-9;
+    if (acceptable)
+        Ask(action.field, *value);
+    if (action.enter) {
+        QTest::keyClick(&field, Qt::Key_Return);
+        leftTyped_.erase(action.field);
+    } else {
+        QTest::keyClick(&field, Qt::Key_Tab);
+        // Left without Enter: the text is the user's own, not a statement of the supply's.
+        leftTyped_[action.field] = field.text().toStdString();
+        if (acceptable)
+            intent_[action.field].open = false;
+    }
+    Trace("  field shows " + field.text().toStdString());
+}
+
+void Session::Slot(const Action &action)
+{
+    const bool save = action.kind == Kind::Save;
+    QWidget &dialog =
+        save ? static_cast<QWidget &>(windows_->save) : static_cast<QWidget &>(windows_->recall);
+    QWidget &opener = Named<QWidget>(Form(), save ? "BitBtn5" : "BitBtn6");
+    if (!Linked() || !opener.isEnabled()) {
+        Trace("  (disabled)");
+        return;
+    }
+    QTest::mouseClick(&opener, Qt::LeftButton);
+    if (!WaitUntil([&] { return dialog.isVisible(); })) {
+        Trace("  (no dialog)");
+        return;
+    }
+    auto &slot = Named<QLineEdit>(dialog, "Edit1");
+    slot.selectAll();
+    QTest::keyClicks(&slot, QString::number(action.field));
+    if (!action.enter) {
+        QTest::mouseClick(&Named<QPushButton>(dialog, "Button2"), Qt::LeftButton);
+        return;
+    }
+    const std::string n = std::to_string(action.field);
+    if (save) {
+        Permit("SAV" + n);
+        if (Caption() == "ON") {
+            Permit("TRACK=supply");
+            Permit("OUT0");
+        }
+    } else {
+        Permit("OUT0");
+        Permit("RCL" + n);
+        adopting_ = true;
+        ForgetAll();
+    }
+    QTest::mouseClick(&Named<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+}
+
+void Session::Front(const Action &action)
+{
+    // Lines psusim took before the change were answered from the state before it.
+    TakeLines();
+    const size_t at = sim_->ReceivedLines().size();
+    bool done = true;
+    int item = 0;
+    if (action.kind == Kind::FrontSet) {
+        const int channel = action.field <= 2 ? 1 : 2;
+        done = sim_->SetSetpointAtPanel(channel, IsCurrent(action.field), action.value);
+        item = action.field;
+        Forget(action.field);
+    } else if (action.kind == Kind::FrontOut) {
+        sim_->SetOutputAtPanel(action.value != 0);
+        item = 5;
+    } else {
+        sim_->SetModeAtPanel(static_cast<psusim::OutputMode>(action.value));
+        item = 6;
+        // Tracking may move channel 2's setpoints too.
+        unknownSince_[3] = unknownSince_[4] = at;
+    }
+    if (!done) {
+        Trace("  (refused at the supply)");
+        return;
+    }
+    TakeLines();
+    shadow_.SetState(sim_->State());
+    unknownSince_[item] = at;
+    // A change at the supply's own panel overrides what the user asked of the panel before.
+    if (action.kind == Kind::FrontOut)
+        ForgetAll();
+}
+
+void Session::Link()
+{
+    QWidget &button = Named<QWidget>(Form(), "ToolButton1");
+    if (!button.isEnabled()) {
+        Trace("  (disabled)");
+        return;
+    }
+    adopting_ = true;
+    ForgetAll();
+    const auto status = [&] {
+        const auto lines = sim_->ReceivedLines();
+        return std::count(lines.begin(), lines.end(), std::string("STATUS?"));
+    };
+    const auto before = status();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    if (!WaitUntil(
+            [&] { return Ended() || (status() > before && !windows_->Querying.isVisible()); }))
+        Trace("  (the link did not finish)");
+}
+
+void Session::Settle()
+{
+    standingNow_.clear();
+    // Dialogs and sequences first, then two poll cycles when the panel polls, or a line that
+    // has been silent for a while when it does not.
+    WaitUntil([&] {
+        return Ended() || (!windows_->Querying.isVisible() && !windows_->save.isVisible() &&
+                           !windows_->recall.isVisible());
+    });
+    const auto lines = [&] { return sim_->ReceivedLines(); };
+    const auto statusCount = [&] {
+        const auto all = lines();
+        return std::count(all.begin(), all.end(), std::string("STATUS?"));
+    };
+    if (Caption() == "ON" && Linked()) {
+        const auto before = statusCount();
+        // Once reported, a stopped poll is only looked at again briefly.
+        const int deadline = standing_.count("polling") ? 3000 : 20000;
+        if (!WaitUntil([&] { return Ended() || statusCount() >= before + 2; }, deadline)) {
+            if (sim_->State().outputOn && !replyWithheld_)
+                Standing("polling", "polling stopped while the button reads ON and psusim answers");
+            else
+                standingNow_.insert("polling");
+        }
+    } else {
+        size_t count = lines().size();
+        auto since = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                const size_t now = lines().size();
+                if (now != count) {
+                    count = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return Ended() ||
+                       std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1300);
+            },
+            30000);
+    }
+}
+
+void Session::TakeLines()
+{
+    const std::vector<std::string> lines = sim_->ReceivedLines();
+    for (; taken_ < lines.size(); ++taken_) {
+        Trace("    > " + lines[taken_]);
+        CheckLine(taken_, lines[taken_]);
+        shadow_.Handle(lines[taken_]);
+    }
+    for (size_t k = boxesSeen_; k < boxes_->Seen().size(); ++k)
+        Trace("  box: " + boxes_->Seen()[k].text.toStdString());
+    boxesSeen_ = boxes_->Seen().size();
+}
+
+void Session::CheckLine(size_t index, const std::string &line)
+{
+    // Reads make what was changed at the supply known again.
+    for (int field = 1; field <= 4; ++field) {
+        if (line == kReads[field])
+            unknownSince_[field].reset();
+    }
+    if (line == "STATUS?")
+        unknownSince_[5].reset(), unknownSince_[6].reset();
+
+    for (int field = 1; field <= 4; ++field) {
+        const std::string prefix = kPrefixes[field];
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const std::optional<double> value = Number(line.substr(prefix.size()));
+        if (!value || *value < 0 || *value > Limit(model_, field) + 1e-9) {
+            Violation("setpoint beyond model " + std::to_string(model_) + "'s limits: " + line);
+            return;
+        }
+        bool asked = false;
+        for (double wanted : asked_[field])
+            asked = asked || std::fabs(wanted - *value) < 5e-7;
+        // A line that restates what the supply holds changes nothing there.
+        const bool restates = std::fabs(Thousandths(shadow_.State(), field) - *value) < 5e-7;
+        if (!asked && !restates)
+            Violation("setpoint line the user did not ask for: " + line);
+        Intent &intent = intent_[field];
+        if (intent.open && std::fabs(intent.value - *value) < 5e-7) {
+            if (intent.passedByOut1)
+                Violation("OUT1 (line " + std::to_string(*intent.passedByOut1 + 1) +
+                          ") went out before the pending change " + line);
+            intent.open = false;
+        }
+        return;
+    }
+
+    const bool control = line == "OUT1" || line == "OUT0" || line.rfind("TRACK", 0) == 0 ||
+                         line.rfind("SAV", 0) == 0 || line.rfind("RCL", 0) == 0;
+    if (!control)
+        return;
+    if (line == "OUT1") {
+        for (Intent &intent : intent_) {
+            if (intent.open && !intent.passedByOut1 && index >= intent.at)
+                intent.passedByOut1 = index;
+        }
+    }
+    const psusim::SupplyState &state = shadow_.State();
+    const std::string supplyTrack = kTrack[static_cast<int>(state.mode)];
+    for (auto it = permits_.begin(); it != permits_.end(); ++it) {
+        if (*it == line || (*it == "TRACK=supply" && line == supplyTrack)) {
+            permits_.erase(it);
+            return;
+        }
+    }
+    // A link or a recall adopts what the supply reports: restating it changes nothing.
+    const bool restates = (line == "OUT1" && state.outputOn) ||
+                          (line == "OUT0" && !state.outputOn) || line == supplyTrack;
+    if (adopting_ && restates)
+        return;
+    Violation("command the user did not ask for: " + line);
+}
+
+bool Session::Excused(int item)
+{
+    return unknownSince_[item].has_value();
+}
+
+void Session::CheckQuiet()
+{
+    ++outcome_.checks;
+    const psusim::SupplyState state = sim_->State();
+    shadow_.SetState(state);
+    adopting_ = false;
+    permits_.clear();
+    // What is still waiting may go out later; older asks may not.
+    for (int field = 1; field <= 4; ++field) {
+        asked_[field].clear();
+        if (intent_[field].open)
+            asked_[field].push_back(intent_[field].value);
+    }
+    // A drop waits for the next reply the supply produces; it excuses one quiet period after.
+    if (!sim_->CurrentFaults().dropReplies.empty())
+        withheldChecks_ = 2;
+    replyWithheld_ = withheldChecks_ > 0 && --withheldChecks_ >= 0;
+    struct Keep
+    {
+        Session &s;
+        ~Keep() { s.standing_ = s.standingNow_; }
+    } keep{*this};
+    if (!Linked())
+        return;
+    const int decimals = Decimals(model_);
+    const double tolerance = 0.5 * std::pow(10.0, -decimals) + 1e-9;
+    std::ostringstream seen;
+    for (int field = 1; field <= 4; ++field) {
+        QLineEdit &edit = Field(field);
+        const std::string text = edit.text().toStdString();
+        const double held = Thousandths(state, field);
+        seen << kFieldNames[field] << "=" << text << " ";
+        if (!edit.isEnabled() || edit.property("stale").toBool() || Excused(field))
+            continue;
+        const auto left = leftTyped_.find(field);
+        if (left != leftTyped_.end() && left->second == text)
+            continue;
+        const std::optional<double> shown = Number(text);
+        if (!shown || std::fabs(*shown - held) > tolerance)
+            Standing(kFieldNames[field] + text, std::string(kFieldNames[field]) + " shows '" +
+                                                    text + "' but psusim holds " + Fixed(held, 3));
+    }
+    const std::string caption = Caption();
+    seen << "BitBtn4=" << caption;
+    if (!Excused(5) && caption != (state.outputOn ? "ON" : "OFF"))
+        Standing("output", "the output button reads " + caption + " but psusim's output is " +
+                               (state.outputOn ? "on" : "off"));
+    if (!Excused(6)) {
+        const int radio = state.mode == psusim::OutputMode::Independent ? 1
+                          : state.mode == psusim::OutputMode::Parallel  ? 2
+                                                                        : 3;
+        if (!Named<QRadioButton>(Form(), QStringLiteral("RadioButton%1").arg(radio)).isChecked())
+            Standing("mode", "mode radio " + std::to_string(radio) +
+                                 " is not checked though psusim is " +
+                                 kTrack[static_cast<int>(state.mode)]);
+    }
+    // Readouts while the output is on: fresh from this quiet period's cycles and right.
+    if (caption == "ON" && state.outputOn) {
+        const char *const readouts[] = {"Edit1", "Edit2", "Edit3", "Edit4"};
+        for (int k = 0; k < 4; ++k) {
+            QLineEdit &edit = Named<QLineEdit>(Form(), readouts[k]);
+            if (edit.property("stale").toBool() || Excused(k / 2 * 2 + 1) ||
+                Excused(k / 2 * 2 + 2) || Excused(6))
+                continue;
+            const psusim::SupplyModel::Measurement measured = shadow_.Measure(k / 2 + 1);
+            const double expected = k % 2 ? measured.amps : measured.volts;
+            const std::optional<double> shown = Number(edit.text().toStdString());
+            if (!shown || std::fabs(*shown - expected) > std::max(tolerance, 0.0015))
+                Standing(readouts[k], std::string(readouts[k]) + " reads '" +
+                                          edit.text().toStdString() + "' but psusim measures " +
+                                          Fixed(expected, 3));
+        }
+    }
+    Trace("  quiet: " + seen.str());
+}
+
+} // namespace
+
+std::string Describe(const Action &a)
+{
+    const std::string field = a.field >= 1 && a.field <= 4 ? kFieldNames[a.field] : "";
+    switch (a.kind) {
+    case Kind::Click: return "click " + field + (a.value > 0 ? " up" : " down");
+    case Kind::Typed: return "type '" + a.text + "' into " + field + (a.enter ? " Enter" : " Tab");
+    case Kind::Output: return "click the output button";
+    case Kind::Mode: return "click mode radio " + std::to_string(a.field);
+    case Kind::Save: return "save slot " + std::to_string(a.field) + (a.enter ? " OK" : " Cancel");
+    case Kind::Recall:
+        return "recall slot " + std::to_string(a.field) + (a.enter ? " OK" : " Cancel");
+    case Kind::Link: return "link";
+    case Kind::Model: return "select model " + std::to_string(a.field);
+    case Kind::Reopen: return "re-open COM1";
+    case Kind::FrontSet:
+        return "at the supply: " + std::string(kPrefixes[a.field]) + Fixed(a.value / 1000.0, 3);
+    case Kind::FrontOut: return std::string("at the supply: output ") + (a.value ? "on" : "off");
+    case Kind::FrontMode: return std::string("at the supply: ") + kTrack[a.value];
+    case Kind::StrayByte: return "stray byte 0xff";
+    case Kind::Drop: return "the next reply is dropped";
+    case Kind::Split: return "the next reply is split";
+    case Kind::Duplicate: return "the next reply is duplicated";
+    case Kind::Stall: return "UI thread stalls 0.7 s";
+    case Kind::OutputThenClick:
+        return "click the output button, 0.2 s later click " + field +
+               (a.value > 0 ? " up" : " down");
+    case Kind::ModeThenOutput:
+        return "click mode radio " + std::to_string(a.field) + ", 0.2 s later the output button";
+    }
+    return "?";
+}
+
+std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    // Weights: user actions dominate, events at the supply and on the line are rarer, a
+    // dropped reply (which may end the session) rarest.
+    const std::pair<Kind, int> weights[] = {
+        {Kind::Click, 14},         {Kind::Typed, 12},   {Kind::Output, 10},
+        {Kind::Mode, 5},           {Kind::Save, 3},     {Kind::Recall, 4},
+        {Kind::Link, 3},           {Kind::Model, 3},    {Kind::Reopen, 2},
+        {Kind::FrontSet, 5},       {Kind::FrontOut, 3}, {Kind::FrontMode, 2},
+        {Kind::StrayByte, 3},      {Kind::Drop, 1},     {Kind::Split, 2},
+        {Kind::Duplicate, 2},      {Kind::Stall, 2},    {Kind::OutputThenClick, 3},
+        {Kind::ModeThenOutput, 2},
+    };
+    int total = 0;
+    for (const auto &w : weights)
+        total += w.second;
+    std::vector<Action> schedule(1);
+    schedule[0].kind = Kind::Link;
+    int model = 1;
+    for (int n = 0; n < count; ++n) {
+        int roll = pick(0, total - 1);
+        Kind kind = Kind::Click;
+        for (const auto &w : weights) {
+            if (roll < w.second) {
+                kind = w.first;
+                break;
+            }
+            roll -= w.second;
+        }
+        Action a;
+        a.kind = kind;
+        a.field = pick(1, 4);
+        switch (kind) {
+        case Kind::Click: a.value = pick(0, 1) ? 1 : -1; break;
+        case Kind::Typed: {
+            const double limit = Limit(model, a.field);
+            const int variant = pick(0, 5);
+            if (variant <= 2) {
+                const int step = model == 1 ? 1 : 10;
+                const int top = static_cast<int>(std::lround(limit * 1000)) / step;
+                a.text = Fixed(pick(0, top) * step / 1000.0, pick(0, 1) ? 3 : 2);
+            } else if (variant == 3) {
+                a.text = pick(0, 1) ? "12..5" : "abc";
+            } else {
+                a.text = Fixed(limit + pick(1, 500) / 100.0, 2);
+            }
+            a.enter = pick(0, 3) != 0;
+            break;
+        }
+        case Kind::Mode:
+        case Kind::ModeThenOutput: a.field = pick(1, 3); break;
+        case Kind::OutputThenClick: a.value = pick(0, 1) ? 1 : -1; break;
+        case Kind::Save:
+        case Kind::Recall: a.enter = pick(0, 3) != 0; break;
+        case Kind::Model:
+            a.field = pick(1, 3);
+            model = a.field;
+            break;
+        case Kind::FrontSet: {
+            const int top = static_cast<int>(std::lround(Limit(model, a.field) * 100));
+            a.value = pick(0, top) * 10;
+            break;
+        }
+        case Kind::FrontOut: a.value = pick(0, 1); break;
+        case Kind::FrontMode: a.value = pick(0, 2); break;
+        default: break;
+        }
+        schedule.push_back(a);
+    }
+    return schedule;
+}
+
+Outcome Run(const std::vector<Action> &schedule, const std::string &configDir)
+{
+    Session session(configDir);
+    return session.Run(schedule);
+}
+
+std::string Report(std::uint32_t seed, const Outcome &outcome)
+{
+    std::ostringstream out;
+    out << "seed " << seed << " (replay: PSU_SESSION_SEED=" << seed << "): " << outcome.actions
+        << " actions, " << outcome.checks << " checks, " << outcome.violations.size()
+        << " violations";
+    if (!outcome.endedEarly.empty())
+        out << ", ended early: " << outcome.endedEarly;
+    out << "\n";
+    for (const std::string &line : outcome.trace)
+        out << line << "\n";
+    for (const std::string &v : outcome.violations)
+        out << "violation: " << v << "\n";
+    return out.str();
+}
+
+} // namespace session

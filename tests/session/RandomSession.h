@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A seeded random session: the real windows against psusim over a pseudo-terminal, driven by a
+// schedule of user actions mixed with events at the supply, and checked after every action and
+// every quiet period against what psusim received and holds.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace session {
+
+enum class Kind {
+    Click,     // spinner field (1..4), up when value > 0
+    Typed,     // field, text, how (Enter or leave)
+    Output,    // the output button
+    Mode,      // radio 1..3
+    Save,      // slot, OK or Cancel
+    Recall,    // slot, OK or Cancel
+    Link,      // the link button, confirmed
+    Model,     // model 1..3 from the menu
+    Reopen,    // the port dialog, COM1 again
+    FrontSet,  // at the supply: field, value in thousandths
+    FrontOut,  // at the supply: output on (value 1) or off
+    FrontMode, // at the supply: mode 0 indep, 1 series, 2 parallel
+    StrayByte, // one byte of garbage
+    Drop,      // the next reply is lost
+    Split,     // the next reply comes in two bursts
+    Duplicate, // the next reply comes twice
+    Stall,     // the UI thread busy for 0.7 s
+    // Two clicks, the second 0.2 s into the first one's wait: the output button then the
+    // spinner of field; a mode radio (field) then the output button.
+    OutputThenClick,
+    ModeThenOutput,
+};
+
+struct Action
+{
+    Kind kind = Kind::Link;
+    int field = 0;     // 1..4: VSET1, ISET1, VSET2, ISET2 (Edit5..Edit8); or radio, slot, model
+    int value = 0;     // step direction, thousandths, output state or mode
+    std::string text;  // typed text
+    bool enter = true; // typed: Enter, else Tab out of the field; dialogs: OK, else Cancel
+};
+
+std::string Describe(const Action &action);
+
+// The schedule of a seed: a link first, then count actions.
+std::vector<Action> RandomSchedule(std::uint32_t seed, int count);
+
+struct Outcome
+{
+    int actions = 0;
+    int checks = 0;
+    std::vector<std::string> violations;
+    std::vector<std::string> trace; // actions, wire lines, boxes and checks in order
+    std::string endedEarly;         // why the session could not go on, if it could not
+};
+
+// Runs the schedule against a fresh set of windows and a fresh psusim whose ports folder lies
+// under configDir. Needs a QApplication. One run per process: a session that ends in the
+// Messages window ends the program's control state for good.
+Outcome Run(const std::vector<Action> &schedule, const std::string &configDir);
+
+// The whole trace and the violations, for a failing run.
+std::string Report(std::uint32_t seed, const Outcome &outcome);
+
+} // namespace session

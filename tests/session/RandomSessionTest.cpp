@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Random sessions for a fixed set of seeds, one seed chosen by PSU_SESSION_SEED, and short
+// fixed schedules that once showed the panel and the supply disagreeing.
+
+#include "tests/session/RandomSession.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+using session::Action;
+using session::Kind;
+
+// Sized so that each seed runs well under a minute on a loaded Debug build.
+constexpr int kActions = 16;
+
+void RunAndExpectNoViolation(std::uint32_t seed, const std::vector<Action> &schedule)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const session::Outcome outcome = session::Run(schedule, config.path().toStdString());
+    std::cout << "seed " << seed << ": " << outcome.actions << " actions, " << outcome.checks
+              << " checks, " << outcome.violations.size() << " violations\n";
+    EXPECT_TRUE(outcome.violations.empty()) << session::Report(seed, outcome);
+}
+
+class RandomSession : public ::testing::TestWithParam<std::uint32_t>
+{
+};
+
+TEST_P(RandomSession, Run)
+{
+    RunAndExpectNoViolation(GetParam(), session::RandomSchedule(GetParam(), kActions));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSession, ::testing::Values(11u, 23u, 41u, 59u),
+                         [](const ::testing::TestParamInfo<std::uint32_t> &info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
+
+// Short fixed schedules, each one a sequence in which the panel and the supply once disagreed.
+struct FixedCase
+{
+    const char *name;
+    std::vector<Action> schedule;
+};
+
+void PrintTo(const FixedCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+Action Do(Kind kind, int field = 0, int value = 0, std::string text = {}, bool enter = true)
+{
+    Action action;
+    action.kind = kind;
+    action.field = field;
+    action.value = value;
+    action.text = std::move(text);
+    action.enter = enter;
+    return action;
+}
+
+Action TypeInto(int field, const char *text)
+{
+    return Do(Kind::Typed, field, 0, text);
+}
+
+const FixedCase kFixedCases[] = {
+    // The text a typed entry is compared with must follow what the supply holds.
+    {"TypedTextRepeatedAfterRecall",
+     {Do(Kind::Link), TypeInto(1, "3.3"), Do(Kind::Recall, 4), TypeInto(1, "3.3")}},
+    // A link and a model choice keep the supply's setpoints; a click steps from them.
+    {"LinkThenClick", {Do(Kind::Link), Do(Kind::Click, 1, 1)}},
+    {"ModelChoiceThenClick", {Do(Kind::Link), Do(Kind::Model, 3), Do(Kind::Click, 2, -1)}},
+    // An entry the panel cannot take sends nothing.
+    {"EntriesBeyondTheLimitOrNoNumber",
+     {Do(Kind::Link), TypeInto(1, "33"), TypeInto(2, "12..5"), TypeInto(4, "3.5")}},
+    // One stray byte while polling.
+    {"StrayByteWhilePolling", {Do(Kind::Link), Do(Kind::Output), Do(Kind::StrayByte)}},
+    // The supply's own panel changes the mode, then switches the output off.
+    {"ModeAndOutputChangedAtTheSupply",
+     {Do(Kind::Link), Do(Kind::Output), Do(Kind::FrontMode, 0, 1), Do(Kind::FrontOut, 0, 0)}},
+    // OFF, a click inside its wait, ON: the click's value goes out before OUT1.
+    {"ClickInsideTheOffWaitThenOn",
+     {Do(Kind::Link), Do(Kind::Output), Do(Kind::OutputThenClick, 1, 1), Do(Kind::Output)}},
+    // PARALL with the output on, OFF inside its wait.
+    {"OffInsideTheModeWait", {Do(Kind::Link), Do(Kind::Output), Do(Kind::ModeThenOutput, 2)}},
+    // A short stall of the UI thread while polling.
+    {"UiStallWhilePolling", {Do(Kind::Link), Do(Kind::Output), Do(Kind::Stall)}},
+};
+
+class FixedSession : public ::testing::TestWithParam<FixedCase>
+{
+};
+
+TEST_P(FixedSession, Run)
+{
+    RunAndExpectNoViolation(0, GetParam().schedule);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, FixedSession, ::testing::ValuesIn(kFixedCases),
+                         [](const ::testing::TestParamInfo<FixedCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(RandomSessionReplay, SeedFromTheEnvironment)
+{
+    const char *seed = std::getenv("PSU_SESSION_SEED");
+    if (!seed || !*seed)
+        GTEST_SKIP() << "set PSU_SESSION_SEED to replay a seed";
+    const char *actions = std::getenv("PSU_SESSION_ACTIONS");
+    const auto value = static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10));
+    RunAndExpectNoViolation(
+        value, session::RandomSchedule(value, actions && *actions ? std::atoi(actions) : kActions));
+}
+
+} // namespace
