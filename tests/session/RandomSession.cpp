@@ -338,7 +338,7 @@ void Session::Perform(const Action &action)
     }
     case Kind::Stall: {
         bool ran = false;
-        QTimer::singleShot(0, &Form(), [&ran] {
+        QTimer::singleShot(action.delayMs, &Form(), [&ran] {
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
             ran = true;
         });
@@ -370,7 +370,7 @@ void Session::Perform(const Action &action)
         first.field = second.field = action.field;
         second.value = action.value;
         bool ran = false;
-        QTimer::singleShot(200, &Form(), [&] {
+        QTimer::singleShot(action.delayMs, &Form(), [&] {
             Trace("  then " + Describe(second));
             Perform(second);
             ran = true;
@@ -721,10 +721,10 @@ std::string Describe(const Action &a)
     case Kind::Drop: return "the next reply is dropped";
     case Kind::Split: return "the next reply is split";
     case Kind::Duplicate: return "the next reply is duplicated";
-    case Kind::Stall: return "UI thread stalls 0.7 s";
+    case Kind::Stall: return "UI thread stalls 0.7 s after " + std::to_string(a.delayMs) + " ms";
     case Kind::OutputThenClick:
-        return "click the output button, 0.2 s later click " + field +
-               (a.value > 0 ? " up" : " down");
+        return "click the output button, " + std::to_string(a.delayMs) + " ms later click " +
+               field + (a.value > 0 ? " up" : " down");
     case Kind::ModeThenOutput:
         return "click mode radio " + std::to_string(a.field) + ", 0.2 s later the output button";
     }
@@ -787,6 +787,7 @@ std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
         case Kind::Mode:
         case Kind::ModeThenOutput: a.field = pick(1, 3); break;
         case Kind::OutputThenClick: a.value = pick(0, 1) ? 1 : -1; break;
+        case Kind::Stall: a.delayMs = pick(0, 900); break;
         case Kind::Save:
         case Kind::Recall: a.enter = pick(0, 3) != 0; break;
         case Kind::Model:
@@ -802,6 +803,8 @@ std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
         case Kind::FrontMode: a.value = pick(0, 2); break;
         default: break;
         }
+        if (kind == Kind::OutputThenClick || kind == Kind::ModeThenOutput)
+            a.delayMs = pick(100, 480);
         schedule.push_back(a);
     }
     return schedule;

@@ -28,7 +28,7 @@ enum class Kind {
     Split,     // the next reply comes in two bursts
     Duplicate, // the next reply comes twice
     Stall,     // the UI thread busy for 0.7 s
-    // Two clicks, the second 0.2 s into the first one's wait: the output button then the
+    // Two clicks, the second delayMs into the first one's wait: the output button then the
     // spinner of field; a mode radio (field) then the output button.
     OutputThenClick,
     ModeThenOutput,
@@ -41,6 +41,7 @@ struct Action
     int value = 0;     // step direction, thousandths, output state or mode
     std::string text;  // typed text
     bool enter = true; // typed: Enter, else Tab out of the field; dialogs: OK, else Cancel
+    int delayMs = 200; // the second click, or the stall, this long after the action starts
 };
 
 std::string Describe(const Action &action);

@@ -55,9 +55,11 @@ void PrintTo(const FixedCase &row, std::ostream *out)
     *out << row.name;
 }
 
-Action Do(Kind kind, int field = 0, int value = 0, std::string text = {}, bool enter = true)
+Action Do(Kind kind, int field = 0, int value = 0, std::string text = {}, bool enter = true,
+          int delayMs = 200)
 {
     Action action;
+    action.delayMs = delayMs;
     action.kind = kind;
     action.field = field;
     action.value = value;
@@ -87,12 +89,18 @@ const FixedCase kFixedCases[] = {
     {"ModeAndOutputChangedAtTheSupply",
      {Do(Kind::Link), Do(Kind::Output), Do(Kind::FrontMode, 0, 1), Do(Kind::FrontOut, 0, 0)}},
     // OFF, a click inside its wait, ON: the click's value goes out before OUT1.
-    {"ClickInsideTheOffWaitThenOn",
-     {Do(Kind::Link), Do(Kind::Output), Do(Kind::OutputThenClick, 1, 1), Do(Kind::Output)}},
+    {"ClickEarlyInsideTheOffWaitThenOn",
+     {Do(Kind::Link), Do(Kind::Output), Do(Kind::OutputThenClick, 1, 1, {}, true, 150),
+      Do(Kind::Output)}},
+    {"ClickLateInsideTheOffWaitThenOn",
+     {Do(Kind::Link), Do(Kind::Output), Do(Kind::OutputThenClick, 1, 1, {}, true, 450),
+      Do(Kind::Output)}},
     // PARALL with the output on, OFF inside its wait.
     {"OffInsideTheModeWait", {Do(Kind::Link), Do(Kind::Output), Do(Kind::ModeThenOutput, 2)}},
-    // A short stall of the UI thread while polling.
-    {"UiStallWhilePolling", {Do(Kind::Link), Do(Kind::Output), Do(Kind::Stall)}},
+    // Short stalls of the UI thread while polling, at two points of a cycle.
+    {"UiStallWhilePolling",
+     {Do(Kind::Link), Do(Kind::Output), Do(Kind::Stall, 0, 0, {}, true, 300),
+      Do(Kind::Stall, 0, 0, {}, true, 650)}},
 };
 
 class FixedSession : public ::testing::TestWithParam<FixedCase>
