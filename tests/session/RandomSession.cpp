@@ -252,11 +252,13 @@ void Session::Perform(const Action &action)
             return;
         }
         QLineEdit &edit = Field(action.field);
-        // The step starts from the value waiting to go out, else from what the supply holds,
-        // or from a number the user typed and left there.
+        // The step starts from the value waiting to go out or from what the supply holds, or
+        // from a number the user typed and left there.
         std::vector<double> bases{intent_[action.field].open
                                       ? intent_[action.field].value
                                       : Thousandths(sim_->State(), action.field)};
+        // A readback may already have put the supply's value back over a waiting change.
+        bases.push_back(Thousandths(sim_->State(), action.field));
         const auto left = leftTyped_.find(action.field);
         if (left != leftTyped_.end() && left->second == edit.text().toStdString()) {
             if (const auto typed = Number(left->second))
