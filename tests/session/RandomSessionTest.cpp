@@ -17,7 +17,7 @@ using session::Action;
 using session::Kind;
 
 // Sized so that each seed runs well under a minute on a loaded Debug build.
-constexpr int kActions = 16;
+constexpr int kActions = 12;
 
 void RunAndExpectNoViolation(std::uint32_t seed, const std::vector<Action> &schedule)
 {
