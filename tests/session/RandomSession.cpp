@@ -820,10 +820,16 @@ Outcome Run(const std::vector<Action> &schedule, const std::string &configDir)
 
 std::string Report(std::uint32_t seed, const Outcome &outcome)
 {
+    return Report("seed " + std::to_string(seed) +
+                      " (replay: PSU_SESSION_SEED=" + std::to_string(seed) + ")",
+                  outcome);
+}
+
+std::string Report(const std::string &name, const Outcome &outcome)
+{
     std::ostringstream out;
-    out << "seed " << seed << " (replay: PSU_SESSION_SEED=" << seed << "): " << outcome.actions
-        << " actions, " << outcome.checks << " checks, " << outcome.violations.size()
-        << " violations";
+    out << name << ": " << outcome.actions << " actions, " << outcome.checks << " checks, "
+        << outcome.violations.size() << " violations";
     if (!outcome.endedEarly.empty())
         out << ", ended early: " << outcome.endedEarly;
     out << "\n";

@@ -65,5 +65,7 @@ Outcome Run(const std::vector<Action> &schedule, const std::string &configDir);
 
 // The whole trace and the violations, for a failing run.
 std::string Report(std::uint32_t seed, const Outcome &outcome);
+// The same for a fixed schedule, under its name.
+std::string Report(const std::string &name, const Outcome &outcome);
 
 } // namespace session

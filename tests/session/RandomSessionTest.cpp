@@ -19,14 +19,21 @@ using session::Kind;
 // Sized so that each seed runs well under a minute on a loaded Debug build.
 constexpr int kActions = 12;
 
-void RunAndExpectNoViolation(std::uint32_t seed, const std::vector<Action> &schedule)
+// name is the seed's replay line, or the fixed schedule's name.
+void RunAndExpectNoViolation(const std::string &name, const std::vector<Action> &schedule)
 {
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     const session::Outcome outcome = session::Run(schedule, config.path().toStdString());
-    std::cout << "seed " << seed << ": " << outcome.actions << " actions, " << outcome.checks
-              << " checks, " << outcome.violations.size() << " violations\n";
-    EXPECT_TRUE(outcome.violations.empty()) << session::Report(seed, outcome);
+    std::cout << name << ": " << outcome.actions << " actions, " << outcome.checks << " checks, "
+              << outcome.violations.size() << " violations\n";
+    EXPECT_TRUE(outcome.violations.empty()) << session::Report(name, outcome);
+}
+
+std::string SeedName(std::uint32_t seed)
+{
+    return "seed " + std::to_string(seed) + " (replay: PSU_SESSION_SEED=" + std::to_string(seed) +
+           ")";
 }
 
 class RandomSession : public ::testing::TestWithParam<std::uint32_t>
@@ -35,7 +42,7 @@ class RandomSession : public ::testing::TestWithParam<std::uint32_t>
 
 TEST_P(RandomSession, Run)
 {
-    RunAndExpectNoViolation(GetParam(), session::RandomSchedule(GetParam(), kActions));
+    RunAndExpectNoViolation(SeedName(GetParam()), session::RandomSchedule(GetParam(), kActions));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSession, ::testing::Values(11u, 23u, 41u, 59u),
@@ -109,7 +116,7 @@ class FixedSession : public ::testing::TestWithParam<FixedCase>
 
 TEST_P(FixedSession, Run)
 {
-    RunAndExpectNoViolation(0, GetParam().schedule);
+    RunAndExpectNoViolation(GetParam().name, GetParam().schedule);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, FixedSession, ::testing::ValuesIn(kFixedCases),
