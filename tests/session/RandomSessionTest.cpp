@@ -132,7 +132,8 @@ TEST(RandomSessionReplay, SeedFromTheEnvironment)
     const char *actions = std::getenv("PSU_SESSION_ACTIONS");
     const auto value = static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10));
     RunAndExpectNoViolation(
-        value, session::RandomSchedule(value, actions && *actions ? std::atoi(actions) : kActions));
+        SeedName(value),
+        session::RandomSchedule(value, actions && *actions ? std::atoi(actions) : kActions));
 }
 
 } // namespace
