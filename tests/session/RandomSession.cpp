@@ -549,7 +549,18 @@ void Session::TakeLines()
     for (; taken_ < lines.size(); ++taken_) {
         Trace("    > " + lines[taken_]);
         CheckLine(taken_, lines[taken_]);
+        const psusim::ChannelSetpoints before = shadow_.State().channels[1];
         shadow_.Handle(lines[taken_]);
+        // Under tracking a channel-1 line moves channel 2 too, known to the panel only by a read
+        // (or by the mode, which disables those fields).
+        const psusim::ChannelSetpoints after = shadow_.State().channels[1];
+        const bool channel1 = lines[taken_].rfind("VSET1:", 0) == 0 ||
+                              lines[taken_].rfind("ISET1:", 0) == 0 ||
+                              lines[taken_].rfind("RCL", 0) == 0;
+        if (channel1 && after.millivolts != before.millivolts)
+            unknownSince_[3] = taken_;
+        if (channel1 && after.milliamps != before.milliamps)
+            unknownSince_[4] = taken_;
     }
     for (size_t k = boxesSeen_; k < boxes_->Seen().size(); ++k)
         Trace("  box: " + boxes_->Seen()[k].text.toStdString());
