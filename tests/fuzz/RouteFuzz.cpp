@@ -23,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,10 @@ std::string Printable(const std::string &text)
     }
     return out;
 }
+
+// Every byte delivered so far, in order, and where each chunk began.
+std::string gDelivered;
+std::vector<size_t> gChunkStarts;
 
 // The input's panel and wire, for the trace.
 const FakePanel *gPanel = nullptr;
@@ -75,6 +80,12 @@ void Trace(const FakePanel &panel, const WireCapture &wire)
                  panel.outputCaption.c_str());
     for (const std::string &line : wire.Lines())
         std::fprintf(stderr, " %s", Printable(line).c_str());
+    std::fprintf(stderr, "\nchunks:");
+    for (size_t i = 0; i < gChunkStarts.size(); ++i) {
+        const size_t end = i + 1 < gChunkStarts.size() ? gChunkStarts[i + 1] : gDelivered.size();
+        std::fprintf(stderr, " \"%s\"",
+                     Printable(gDelivered.substr(gChunkStarts[i], end - gChunkStarts[i])).c_str());
+    }
     std::fprintf(stderr, "\n");
 }
 
@@ -141,26 +152,16 @@ void CheckFailures(const FuzzPanel &panel)
     }
 }
 
-bool IsSetpointCommand(const std::string &line)
-{
-    static const char *const kPrefixes[] = {"VSET1:", "VSET2:", "ISET1:", "ISET2:"};
-    for (const char *prefix : kPrefixes) {
-        const std::string p(prefix);
-        if (line.compare(0, p.size(), p) == 0 && IsNumber(line.substr(p.size())))
-            return true;
-    }
-    return false;
-}
-
 // Every byte on the wire belongs to a whole command line of the protocol's command set: reply
-// bytes never leak into a command, and lines never interleave.
-void CheckWire(const WireCapture &wire)
+// bytes never leak into a command, and lines never interleave. Nothing here asks for a setpoint,
+// a save or a recall: only queries, and the output and mode commands a status reply may call for.
+std::vector<std::string> WireLines(const WireCapture &wire)
 {
     static const std::set<std::string> kCommands = {
         "*IDN?",  "VSET1?",  "VSET2?", "ISET1?", "ISET2?", "VOUT1?", "IOUT1?", "VOUT2?",
-        "IOUT2?", "STATUS?", "TRACK0", "TRACK1", "TRACK2", "OUT0",   "OUT1",   "RCL1",
-        "RCL2",   "RCL3",    "RCL4",   "SAV1",   "SAV2",   "SAV3",   "SAV4"};
+        "IOUT2?", "STATUS?", "TRACK0", "TRACK1", "TRACK2", "OUT0",   "OUT1"};
     const std::string bytes = wire.Bytes();
+    std::vector<std::string> lines;
     size_t start = 0;
     while (start < bytes.size()) {
         const size_t end = bytes.find("\r\n", start);
@@ -171,10 +172,60 @@ void CheckWire(const WireCapture &wire)
             if (c < 0x20 || c == 0x7F)
                 Fail("control byte inside a command line", line);
         }
-        if (!kCommands.count(line) && !IsSetpointCommand(line))
-            Fail("unknown command line on the wire", line);
+        if (!kCommands.count(line))
+            Fail("a line nothing asked for went out", line);
+        lines.push_back(line);
         start = end + 2;
     }
+    return lines;
+}
+
+// How many delivered replies could have said what (an output state at offset 12, a mode code at
+// offsets 4 and 6): a reply starts where a chunk starts or right after a CR, and is complete once
+// a CR follows the bytes read. Counting every place a reply may have started keeps this
+// independent of how the receive handler frames replies.
+size_t StatusRepliesSaying(size_t offset, const std::string &what)
+{
+    std::set<size_t> starts(gChunkStarts.begin(), gChunkStarts.end());
+    for (size_t i = 0; i < gDelivered.size(); ++i) {
+        if (gDelivered[i] == '\r')
+            starts.insert(i + 1);
+    }
+    size_t count = 0;
+    for (size_t start : starts) {
+        bool says = true;
+        size_t last = start;
+        for (size_t k = 0; k < what.size(); ++k) {
+            last = start + offset + 2 * k;
+            says = says && last < gDelivered.size() && gDelivered[last] == what[k];
+        }
+        if (says && gDelivered.find('\r', last + 1) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+// The output and mode commands go out only to adopt what a status reply said: never more of
+// them than replies that said so (an output-off also follows a mode adopted with the output on).
+void CheckAskedFor(const std::vector<std::string> &lines)
+{
+    const auto sent = [&lines](const char *line) {
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    };
+    const struct
+    {
+        const char *line;
+        size_t offset;
+        const char *says;
+    } kAdoptions[] = {
+        {"OUT1", 12, "1"}, {"TRACK0", 4, "01"}, {"TRACK2", 4, "10"}, {"TRACK1", 4, "11"}};
+    for (const auto &adoption : kAdoptions) {
+        if (sent(adoption.line) > StatusRepliesSaying(adoption.offset, adoption.says))
+            Fail("a command went out that no status reply called for", adoption.line);
+    }
+    const size_t modes = sent("TRACK0") + sent("TRACK1") + sent("TRACK2");
+    if (sent("OUT0") > StatusRepliesSaying(12, "0") + modes)
+        Fail("an output-off went out that no status reply called for", "OUT0");
 }
 
 // The supply answers queries only: a command line that goes out with the reply guard armed (one
@@ -208,6 +259,8 @@ void CheckGuardArming()
 
 void Deliver(const Chunk &chunk, const FakePanel &panel)
 {
+    gChunkStarts.push_back(gDelivered.size());
+    gDelivered.append(reinterpret_cast<const char *>(chunk.data), chunk.length);
     try {
         RunHandler([&chunk] { comm1ReceiveData(chunk.data, chunk.length); });
     } catch (...) {
@@ -242,6 +295,8 @@ void ApplySetup(const FuzzInput &input, FakePanel &panel, WireCapture &wire)
         gLineBytes.clear();
         gWrongGuard.clear();
     }
+    gDelivered.clear();
+    gChunkStarts.clear();
     SetPortWriter([&wire](const uint8_t *bytes, size_t length) {
         if (!wire.Write(bytes, length))
             return false;
@@ -316,7 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     CheckFields(panel);
     CheckFailures(panel);
-    CheckWire(wire);
+    CheckAskedFor(WireLines(wire));
     CheckGuardArming();
     Trace(panel, wire);
 
