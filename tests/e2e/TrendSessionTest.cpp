@@ -102,8 +102,9 @@ protected:
     // first query; nothing came after the OUT0.
     ::testing::AssertionResult OnlyThePollsQueriesSince(size_t first)
     {
+        const size_t offs = Count("OUT0"); // the link sends one
         Click("BitBtn4");
-        if (!WaitForLine("OUT0"))
+        if (!WaitUntil([&] { return Count("OUT0") > offs; }))
             return ::testing::AssertionFailure() << "no OUT0";
         const std::vector<std::string> lines = sim->ReceivedLines();
         size_t polled = 0;
@@ -340,9 +341,10 @@ TEST_F(TrendSession, ASaveDialogOpenedWhileTheOutputGoesOffDoesNotHoldItBack)
                 return d;
         return static_cast<QFileDialog *>(nullptr);
     };
+    const size_t offs = Count("OUT0"); // the link sends one
     bool switching = false, clickedInTheWait = false, offWhileOpen = false;
     QTimer::singleShot(0, [&] {
-        clickedInTheWait = switching && Count("OUT0") == 0;
+        clickedInTheWait = switching && Count("OUT0") == offs;
         Click(Named<QPushButton>(trend, "TrendSaveImage"));
     });
     // A dialog that holds the switch is closed at a generous deadline, so that the switch
@@ -355,7 +357,7 @@ TEST_F(TrendSession, ASaveDialogOpenedWhileTheOutputGoesOffDoesNotHoldItBack)
             return;
         if (!open.isValid())
             open.start();
-        if (Count("OUT0") > 0)
+        if (Count("OUT0") > offs)
             offWhileOpen = true;
         else if (open.elapsed() > 20000)
             d->reject();
@@ -373,8 +375,11 @@ TEST_F(TrendSession, ASaveDialogOpenedWhileTheOutputGoesOffDoesNotHoldItBack)
     QFileDialog *d = dialog();
     ASSERT_NE(d, nullptr);
     const QString path = config.filePath("trend.png");
-    d->selectFile(path);
-    d->accept();
+    // Typed into its file name box, then Save.
+    auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    static_cast<QDialog *>(d)->accept(); // as its Save button does
     QImage image;
     EXPECT_TRUE(WaitUntil([&] { return image.load(path, "PNG"); }));
 }
