@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SaveFileChooser.h"
 
+#include "control/Init.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -23,7 +25,7 @@ void AskSaveFile(QWidget *parent, const QString &caption, const QString &suggest
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [chosen = std::move(chosen)](const QString &path) {
                          if (!path.isEmpty())
-                             chosen(path);
+                             RunHandler([&] { chosen(path); });
                      });
     // open(), not exec(): a dialog opened inside a wait must not hold that wait until it closes.
     dialog->open();
@@ -48,7 +50,7 @@ void WriteFileInBackground(const QString &path, QByteArray bytes, QObject *conte
     QPointer<QObject> target(context);
     auto done = [target, failed = std::move(failed)](const QString &reason) {
         if (target && !reason.isEmpty())
-            failed(reason);
+            RunHandler([&] { failed(reason); });
     };
     // Detached: a stick or a share that hangs keeps this thread, never the panel.
     std::thread([path, bytes = std::move(bytes), done = std::move(done)]() mutable {
