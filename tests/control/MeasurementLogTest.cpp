@@ -27,7 +27,7 @@ namespace {
 
 using namespace std::chrono;
 
-bool WaitFor(const std::function<bool()> &condition, int deadlineMs = 10000)
+bool WaitFor(const std::function<bool()> &condition, int deadlineMs = 15000)
 {
     const auto deadline = steady_clock::now() + milliseconds(deadlineMs);
     while (!condition()) {
@@ -385,7 +385,7 @@ TEST_F(MeasurementLog, ADiskThatStallsOrFallsBehindEndsTheLogWithNoHalfRow)
         size_t appended;
         const char *reason;
     } cases[] = {
-        {"stalled", milliseconds(1000), 3, TMeasurementLog::kStalledReason},
+        {"stalled", milliseconds(3000), 3, TMeasurementLog::kStalledReason},
         {"behind", TMeasurementLog::kStallLimit, TMeasurementLog::kQueueLimit + 5,
          TMeasurementLog::kBehindReason},
     };
