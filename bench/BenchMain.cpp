@@ -5,6 +5,7 @@
 #include "bench/BenchFigures.h"
 #include "bench/BenchPhases.h"
 #include "bench/StartupFigure.h"
+#include "bench/WaitFigures.h"
 #include "control/Init.h"
 #include "sim/EscapedText.h"
 
@@ -153,6 +154,7 @@ int Run(const Options &options)
 
     const LinksPhase links = RunLinks(options.links);
     const double idleShare = RunIdleWaits(options.idleWaits);
+    const std::vector<Figure> waits = MeasureWaitFigures(3);
     const std::optional<PollingPhase> polling = RunPolling(rig, sim, labels, options.cycles);
     if (!polling) {
         std::fprintf(stderr, "psu_bench: polling did not start\n");
@@ -186,6 +188,7 @@ int Run(const Options &options)
     figures.push_back(MemoryFigure(*polling));
     figures.push_back(StormFigure(storm, options.stormSeconds, lines, refused));
     figures.push_back(MeasureStartup(options.startup, options.startupRuns));
+    figures.insert(figures.end(), waits.begin(), waits.end());
 
     std::printf("\nload average at start: %s; after the polling: %s\n", loadBefore.c_str(),
                 loadAfter.c_str());

@@ -132,6 +132,32 @@ PortRoots DefaultPortRoots()
     return roots;
 }
 
+std::vector<std::string> LinkChainFolders(const std::string &path)
+{
+    std::vector<std::string> folders;
+    const auto note = [&folders](fs::path folder) {
+        std::error_code ec;
+        while (!folder.empty() && !fs::is_directory(folder, ec) && folder != folder.root_path())
+            folder = folder.parent_path();
+        const std::string text = folder.lexically_normal().string();
+        if (!text.empty() && std::find(folders.begin(), folders.end(), text) == folders.end())
+            folders.push_back(text);
+    };
+    fs::path at = fs::path(path).lexically_normal();
+    // As many links as the kernel follows before it gives up with ELOOP.
+    for (int hop = 0; hop < 40 && at.is_absolute(); ++hop) {
+        note(at.parent_path());
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)))
+            break;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec)
+            break;
+        at = (target.is_absolute() ? target : at.parent_path() / target).lexically_normal();
+    }
+    return folders;
+}
+
 std::vector<std::string> ListSerialDevices(const PortRoots &roots)
 {
     std::vector<std::tuple<size_t, unsigned long, std::string>> found;

@@ -39,6 +39,11 @@ std::string UsbIdentity(const std::string &devicePath, const PortRoots &roots);
 std::string DescribeCommName(const std::string &commName);
 std::string DescribeCommName(const std::string &commName, const PortRoots &roots);
 
+// The folders a change in which can make path lead elsewhere: the folder of path and of every
+// link on its way to a device (udev's /dev/serial/by-id/… → ../../ttyUSB0, say), each as the
+// nearest of it and its parents that exists, so that a folder made later is seen being made.
+std::vector<std::string> LinkChainFolders(const std::string &path);
+
 // The serial devices present, in the order COMn counts them.
 std::vector<std::string> ListSerialDevices(const PortRoots &roots);
 

@@ -85,13 +85,17 @@ void TMeasurements::ShowTrend()
 
 void TMeasurements::StartLog()
 {
-    const QString path =
-        choose_(trend_ && trend_->isVisible() ? trend_.get() : nullptr,
-                QString::fromUtf8("Start log\u2026"),
-                DocumentsFileNow(QStringLiteral("psupanel-log"), QStringLiteral("csv")),
-                QStringLiteral("CSV (*.csv)"));
-    if (path.isEmpty())
-        return;
+    // Over the trend window when it is shown, else over the main window, which it then keeps
+    // from input until answered.
+    QWidget *over = trend_ && trend_->isVisible() ? static_cast<QWidget *>(trend_.get()) : &main_;
+    choose_(over, QString::fromUtf8("Start log\u2026"),
+            DocumentsFileNow(QStringLiteral("psupanel-log"), QStringLiteral("csv")),
+            QStringLiteral("CSV (*.csv)"),
+            [this](const QString &path) { RunHandler([this, path] { OpenLog(path); }); });
+}
+
+void TMeasurements::OpenLog(const QString &path)
+{
     TMeasurementLog::Events events;
     // The log's thread reports through the UI queue; nothing arrives once this is gone.
     events.rowWritten = [this](size_t) {
@@ -100,16 +104,20 @@ void TMeasurements::StartLog()
     };
     // A failure report of an earlier log must not end the one started after it.
     const unsigned generation = ++logGeneration_;
-    events.failed = [this, path, generation](const std::string &reason) {
-        const QString why = QString::fromStdString(reason);
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, why, generation] {
-                if (generation == logGeneration_)
-                    LogFailed(path, why);
-            },
-            Qt::QueuedConnection);
+    const auto report = [this, path, generation](const QString &what) {
+        return [this, path, generation, what](const std::string &reason) {
+            const QString why = QString::fromStdString(reason);
+            QMetaObject::invokeMethod(
+                this,
+                [this, path, why, generation, what] {
+                    if (generation == logGeneration_)
+                        LogFailed(what, path, why);
+                },
+                Qt::QueuedConnection);
+        };
     };
+    events.failed = report(QStringLiteral("The log stopped: cannot write"));
+    events.notOpened = report(QStringLiteral("Cannot open the log"));
     std::string reason;
     if (!log_.Open(path.toStdString(), std::move(events), &reason)) {
         ShowLogState();
@@ -126,12 +134,11 @@ void TMeasurements::StopLog()
     ShowLogState();
 }
 
-void TMeasurements::LogFailed(const QString &path, const QString &reason)
+void TMeasurements::LogFailed(const QString &what, const QString &path, const QString &reason)
 {
     log_.Close();
     ShowLogState();
-    ShowFileError(nullptr, kLogCaption, QStringLiteral("The log stopped: cannot write"), path,
-                  reason);
+    ShowFileError(nullptr, kLogCaption, what, path, reason);
 }
 
 void TMeasurements::ShowLogState()

@@ -34,7 +34,9 @@ public:
 
 private:
     void OnSample(const TSample &sample);
-    void LogFailed(const QString &path, const QString &reason);
+    void OpenLog(const QString &path);
+    // The log ended: "<what> <path>: <reason>" in a box.
+    void LogFailed(const QString &what, const QString &path, const QString &reason);
     void ShowLogState();
 
     TForm1 &main_;

@@ -36,6 +36,8 @@ public:
 private:
     // The device going away and coming back (SupplyPortDeviceLoss.cpp).
     void WatchDevice();
+    // Watches the folders the port name resolves through, as they are now.
+    void WatchFolders();
     void comm1DeviceLost();
     void CheckDeviceReturned();
     // The device the port name leads to again after a loss; empty while it is not back.

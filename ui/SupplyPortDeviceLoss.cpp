@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The port's part in a device going away and coming back: the port is closed at once, and the
-// directories a port name resolves through are watched for its return.
+// folders a port name resolves through, link by link, are watched for its return.
 
 #include "ui/SupplyPort.h"
 
@@ -13,15 +13,43 @@
 void SupplyPort::WatchDevice()
 {
     connect(&comm1, &TComm::DeviceLost, this, [this] { comm1DeviceLost(); });
-    // inotify on the folders a COM name resolves through: a device node appearing in /dev, or
-    // a link in the ports folder made again.
     deviceWatch_ = new QFileSystemWatcher(this);
-    for (const std::string &dir : {std::string("/dev"), serial::DefaultPortRoots().portsDir}) {
-        if (QFileInfo(QString::fromStdString(dir)).isDir())
-            deviceWatch_->addPath(QString::fromStdString(dir));
+    WatchFolders();
+    connect(deviceWatch_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        WatchFolders();
+        CheckDeviceReturned();
+    });
+}
+
+void SupplyPort::WatchFolders()
+{
+    // inotify on the folders a COM name resolves through: a device node appearing in /dev, a
+    // link in the ports folder made again, and every folder on the way of that link: udev
+    // makes /dev/serial/by-id/… only after the node, and the folder itself may come and go.
+    // Watched again at each change, since a folder made or removed changes the way.
+    const serial::PortRoots roots = serial::DefaultPortRoots();
+    QStringList wanted;
+    const auto want = [&wanted](const std::string &dir) {
+        const QString path = QString::fromStdString(dir);
+        if (!wanted.contains(path) && QFileInfo(path).isDir())
+            wanted << path;
+    };
+    want("/dev");
+    want(roots.portsDir);
+    if (!comm1.CommName.isEmpty()) {
+        for (const std::string &dir :
+             serial::LinkChainFolders(roots.portsDir + "/" + comm1.CommName.toStdString()))
+            want(dir);
     }
-    connect(deviceWatch_, &QFileSystemWatcher::directoryChanged, this,
-            [this] { CheckDeviceReturned(); });
+    const QStringList watched = deviceWatch_->directories();
+    for (const QString &dir : watched) {
+        if (!wanted.contains(dir))
+            deviceWatch_->removePath(dir);
+    }
+    for (const QString &dir : wanted) {
+        if (!watched.contains(dir))
+            deviceWatch_->addPath(dir);
+    }
 }
 
 void SupplyPort::comm1DeviceLost()
@@ -32,10 +60,9 @@ void SupplyPort::comm1DeviceLost()
         // Releases the descriptor and the lock; nothing is written across it.
         WithNoLineInFlight([this] { comm1.StopComm(); });
         LoseDevice(device);
-        // The ports folder may have been made since the port was.
-        const QString ports = QString::fromStdString(serial::DefaultPortRoots().portsDir);
-        if (QFileInfo(ports).isDir() && !deviceWatch_->directories().contains(ports))
-            deviceWatch_->addPath(ports);
+        // The ports folder, and the folders its link leads through, may have changed since the
+        // port was opened.
+        WatchFolders();
     });
 }
 

@@ -4,12 +4,12 @@
 #include "control/SampleCsv.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -437,39 +437,35 @@ void TTrendWindow::FillStats(size_t first, size_t last)
 
 void TTrendWindow::SaveImage()
 {
-    const QString path =
-        choose_(this, QString::fromUtf8("Save image\u2026"),
-                DocumentsFileNow(QStringLiteral("psupanel-trend"), QStringLiteral("png")),
-                QStringLiteral("PNG image (*.png)"));
-    if (path.isEmpty())
-        return;
-    Redraw();
-    QFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                       charts_->grab().save(&file, "PNG") && file.flush();
-    if (!saved)
-        ShowFileError(this, QStringLiteral("Trend"), QStringLiteral("Cannot save the image"), path,
-                      file.errorString());
+    choose_(this, QString::fromUtf8("Save image\u2026"),
+            DocumentsFileNow(QStringLiteral("psupanel-trend"), QStringLiteral("png")),
+            QStringLiteral("PNG image (*.png)"), [this](const QString &path) {
+                // The plot as it is when the file is chosen; only the write waits for the disk.
+                Redraw();
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                charts_->grab().save(&buffer, "PNG");
+                WriteFileInBackground(path, std::move(png), this, [this, path](const QString &why) {
+                    ShowFileError(this, QStringLiteral("Trend"),
+                                  QStringLiteral("Cannot save the image"), path, why);
+                });
+            });
 }
 
 void TTrendWindow::ExportCsv()
 {
-    const QString path =
-        choose_(this, QString::fromUtf8("Export CSV\u2026"),
-                DocumentsFileNow(QStringLiteral("psupanel-trend"), QStringLiteral("csv")),
-                QStringLiteral("CSV (*.csv)"));
-    if (path.isEmpty())
-        return;
-    const auto [first, last] = Shown();
-    std::string text = CsvHeader();
-    for (size_t i = first; i < last; ++i)
-        text += CsvRow(history_.At(i), history_.At(first).monotonic);
-    QFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         file.write(text.data(), static_cast<qint64>(text.size())) ==
-                             static_cast<qint64>(text.size()) &&
-                         file.flush();
-    if (!written)
-        ShowFileError(this, QStringLiteral("Trend"), QStringLiteral("Cannot export to"), path,
-                      file.errorString());
+    choose_(this, QString::fromUtf8("Export CSV\u2026"),
+            DocumentsFileNow(QStringLiteral("psupanel-trend"), QStringLiteral("csv")),
+            QStringLiteral("CSV (*.csv)"), [this](const QString &path) {
+                const auto [first, last] = Shown();
+                std::string text = CsvHeader();
+                for (size_t i = first; i < last; ++i)
+                    text += CsvRow(history_.At(i), history_.At(first).monotonic);
+                WriteFileInBackground(
+                    path, QByteArray::fromStdString(text), this, [this, path](const QString &why) {
+                        ShowFileError(this, QStringLiteral("Trend"),
+                                      QStringLiteral("Cannot export to"), path, why);
+                    });
+            });
 }

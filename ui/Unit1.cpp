@@ -434,6 +434,7 @@ bool TForm1::FieldEdited(Field field) const
 void TForm1::SetOutputCaption(const std::string &caption)
 {
     BitBtn4->setText(Text(caption));
+    DescribeOutputSwitch();
 }
 
 bool TForm1::IsRadioChecked(int radio) const

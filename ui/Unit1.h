@@ -81,6 +81,8 @@ private:
     // Names and descriptions for assistive technology, and the keyboard's tab order
     // (Unit1Accessibility.cpp).
     void DescribeControls();
+    // The output button's accessible name, after its caption.
+    void DescribeOutputSwitch();
     void OrderTabs();
 
     void FormCreate();

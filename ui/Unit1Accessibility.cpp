@@ -76,8 +76,9 @@ void TForm1::DescribeControls()
                                     ChannelText("Decrease channel %1 %2", channel, quantity));
     }
 
-    Describe(BitBtn4, QStringLiteral("Output switch"),
-             QStringLiteral("Switches the output on or off; the caption shows its state"));
+    BitBtn4->setAccessibleDescription(
+        QStringLiteral("Switches the output on or off; the caption shows its state"));
+    DescribeOutputSwitch();
     Describe(BitBtn5, QStringLiteral("Save to a memory slot"));
     Describe(BitBtn6, QStringLiteral("Recall a memory slot"));
 
@@ -85,6 +86,12 @@ void TForm1::DescribeControls()
     const char *const panels[] = {"Connection status", "Output mode status", "Entry status"};
     for (int panel = 1; panel <= 3; ++panel)
         StatusPanel[panel]->setAccessibleDescription(QLatin1String(panels[panel - 1]));
+}
+
+void TForm1::DescribeOutputSwitch()
+{
+    // A screen reader reads the name, not the caption: the name carries the output's state.
+    BitBtn4->setAccessibleName(QStringLiteral("Output switch: ") + BitBtn4->text());
 }
 
 void TForm1::OrderTabs()

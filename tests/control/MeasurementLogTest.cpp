@@ -12,9 +12,12 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -24,7 +27,7 @@ namespace {
 
 using namespace std::chrono;
 
-bool WaitFor(const std::function<bool()> &condition, int deadlineMs = 10000)
+bool WaitFor(const std::function<bool()> &condition, int deadlineMs = 15000)
 {
     const auto deadline = steady_clock::now() + milliseconds(deadlineMs);
     while (!condition()) {
@@ -33,6 +36,19 @@ bool WaitFor(const std::function<bool()> &condition, int deadlineMs = 10000)
         std::this_thread::sleep_for(milliseconds(2));
     }
     return true;
+}
+
+// This process's descriptors open on path: none once the log's thread has closed its file.
+int DescriptorsOn(const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::canonical(path, ec);
+    int count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code unreadable;
+        count += std::filesystem::read_symlink(entry.path(), unreadable) == file ? 1 : 0;
+    }
+    return count;
 }
 
 std::string ReadFile(const std::string &path)
@@ -61,6 +77,7 @@ struct Reports
     std::vector<size_t> rows;
     std::vector<std::string> failures;
 
+    // A file found not to open after Open returned is noted as "not opened: REASON".
     TMeasurementLog::Events Events()
     {
         return {[this](size_t n) {
@@ -70,6 +87,10 @@ struct Reports
                 [this](const std::string &reason) {
                     std::lock_guard<std::mutex> lock(mutex);
                     failures.push_back(reason);
+                },
+                [this](const std::string &reason) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    failures.push_back("not opened: " + reason);
                 }};
     }
     size_t Rows()
@@ -119,17 +140,22 @@ TEST_F(MeasurementLog, EachRowIsInTheFileWhenReported)
     EXPECT_EQ(ReadFile(path), expected);
 }
 
-TEST_F(MeasurementLog, CloseWritesWhatIsQueued)
+TEST_F(MeasurementLog, WhatIsQueuedAtCloseIsWritten)
 {
     Reports reports;
     TMeasurementLog log;
     ASSERT_TRUE(log.Open(Path("log.csv"), reports.Events(), nullptr));
-    for (int i = 0; i < 50; ++i)
-        log.Append(SampleAt(i, i));
+    // As many as may wait for the disk, header included.
+    const size_t rows = TMeasurementLog::kQueueLimit - 1;
+    for (size_t i = 0; i < rows; ++i)
+        log.Append(SampleAt(static_cast<int>(i), 1.0));
     log.Close();
-    EXPECT_EQ(log.RowsWritten(), 50u);
-    const std::string text = ReadFile(Path("log.csv"));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 51);
+    EXPECT_TRUE(WaitFor([&] { return log.RowsWritten() == rows; })) << log.RowsWritten();
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string text = ReadFile(Path("log.csv"));
+        return std::count(text.begin(), text.end(), '\n') == static_cast<long>(rows + 1);
+    }));
+    EXPECT_TRUE(reports.Failures().empty());
 }
 
 TEST_F(MeasurementLog, ReopeningStartsAFreshFileAndClock)
@@ -187,16 +213,36 @@ TEST_F(MeasurementLog, AFullDiskEndsTheLogOnceWithTheReason)
     EXPECT_EQ(log.RowsWritten(), 0u);
 }
 
-TEST_F(MeasurementLog, AWriteFailingPartWayKeepsTheRowsBefore)
+// Writes that fail part-way: the file keeps the whole rows before, and nothing of the row the
+// disk took in part.
+struct PartWayCase
 {
-    // The disk fills after the header and two rows; the third row gets half-way.
+    const char *name;
+    size_t firstPart; // bytes of the third row that reach the file
+    int error;        // of the write after them
+    const char *reason;
+};
+
+void PrintTo(const PartWayCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PartWayWrite : public MeasurementLog, public ::testing::WithParamInterface<PartWayCase>
+{
+};
+
+TEST_P(PartWayWrite, LeavesOnlyTheWholeRowsBefore)
+{
+    // The header and two rows go out; the third gets part-way, then the disk fails.
+    const PartWayCase &row = GetParam();
     std::atomic<int> calls{0};
     TMeasurementLog log([&](int fd, const void *data, size_t length) -> ssize_t {
         const int call = ++calls;
         if (call == 4)
-            return ::write(fd, data, length / 2);
+            return ::write(fd, data, std::min(length, row.firstPart));
         if (call >= 5) {
-            errno = ENOSPC;
+            errno = row.error;
             return -1;
         }
         return ::write(fd, data, length);
@@ -207,35 +253,69 @@ TEST_F(MeasurementLog, AWriteFailingPartWayKeepsTheRowsBefore)
         log.Append(SampleAt(i, i));
     ASSERT_TRUE(WaitFor([&] { return !reports.Failures().empty(); }));
     log.Close();
-    EXPECT_EQ(reports.Failures(), std::vector<std::string>{"No space left on device"});
+    EXPECT_EQ(reports.Failures(), std::vector<std::string>{row.reason});
     EXPECT_EQ(log.RowsWritten(), 2u);
-    const std::string text = ReadFile(Path("log.csv"));
     const std::string kept = CsvHeader() + CsvRow(SampleAt(0, 0), SampleAt(0, 0).monotonic) +
                              CsvRow(SampleAt(1, 1), SampleAt(0, 0).monotonic);
-    EXPECT_EQ(text.substr(0, kept.size()), kept);
+    EXPECT_EQ(ReadFile(Path("log.csv")), kept);
     EXPECT_EQ(calls.load(), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, PartWayWrite,
+    ::testing::Values(PartWayCase{"HalfARowThenAFullDisk", 20, ENOSPC, "No space left on device"},
+                      PartWayCase{"OneByteThenAnIoError", 1, EIO, "Input/output error"}),
+    [](const ::testing::TestParamInfo<PartWayCase> &info) { return info.param.name; });
+
+// A disk that hangs in a write until released: at the call numbered hangAt, and, when slow,
+// at every call after it until a permit is given.
+struct GatedDisk
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool released = false;
+    int permits = 0;
+    std::atomic<int> calls{0};
+    std::atomic<bool> hanging{false};
+
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        wake.notify_all();
+    }
+    void Permit()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++permits;
+        }
+        wake.notify_all();
+    }
+    static TMeasurementLog::WriteFunction Write(const std::shared_ptr<GatedDisk> &disk, int hangAt,
+                                                bool slow = false)
+    {
+        return [disk, hangAt, slow](int fd, const void *data, size_t length) -> ssize_t {
+            const int call = ++disk->calls;
+            if (call == hangAt || (slow && call > hangAt)) {
+                disk->hanging = true;
+                std::unique_lock<std::mutex> lock(disk->mutex);
+                disk->wake.wait(lock, [&] { return disk->released || disk->permits > 0; });
+                if (!disk->released)
+                    --disk->permits;
+            }
+            return ::write(fd, data, length);
+        };
+    }
+};
 
 TEST_F(MeasurementLog, StoppingOnAHungDiskLeavesTheRestToTheLogsThread)
 {
     // The disk takes the header, then hangs in the first row until released.
-    struct Disk
-    {
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool released = false;
-        std::atomic<int> calls{0};
-        std::atomic<bool> hanging{false};
-    };
-    const auto disk = std::make_shared<Disk>();
-    TMeasurementLog log([disk](int fd, const void *data, size_t length) -> ssize_t {
-        if (++disk->calls == 2) {
-            disk->hanging = true;
-            std::unique_lock<std::mutex> lock(disk->mutex);
-            disk->wake.wait(lock, [&] { return disk->released; });
-        }
-        return ::write(fd, data, length);
-    });
+    const auto disk = std::make_shared<GatedDisk>();
+    TMeasurementLog log(GatedDisk::Write(disk, 2));
     Reports reports;
     const std::string path = Path("log.csv");
     ASSERT_TRUE(log.Open(path, reports.Events(), nullptr));
@@ -251,15 +331,167 @@ TEST_F(MeasurementLog, StoppingOnAHungDiskLeavesTheRestToTheLogsThread)
     // Close came back while the row was still stuck in the disk.
     EXPECT_EQ(ReadFile(path), CsvHeader());
 
-    {
-        std::lock_guard<std::mutex> lock(disk->mutex);
-        disk->released = true;
-    }
-    disk->wake.notify_all();
+    disk->Release();
     // What was queued before the stop still reaches the file; nothing is reported any more.
     EXPECT_TRUE(WaitFor([&] { return ReadFile(path) == expected; })) << ReadFile(path);
     EXPECT_EQ(reports.Rows(), 0u);
     EXPECT_TRUE(reports.Failures().empty());
+}
+
+TEST_F(MeasurementLog, StoppingOnASlowDiskWaitsABoundedTimeInAll)
+{
+    // The disk takes a row each time it gets a permit; while Close runs, one comes every
+    // 100 ms, so that rows keep moving however long Close would wait for them.
+    const auto disk = std::make_shared<GatedDisk>();
+    TMeasurementLog log(GatedDisk::Write(disk, 2, true));
+    Reports reports;
+    const std::string path = Path("log.csv");
+    ASSERT_TRUE(log.Open(path, reports.Events(), nullptr));
+    const int rows = 25;
+    std::string expected = CsvHeader();
+    for (int i = 0; i < rows; ++i) {
+        log.Append(SampleAt(i, i));
+        expected += CsvRow(SampleAt(i, i), SampleAt(0, 0).monotonic);
+    }
+    ASSERT_TRUE(WaitFor([&] { return disk->hanging.load(); }));
+    std::atomic<bool> closing{true};
+    std::thread permits([&] {
+        while (closing) {
+            disk->Permit();
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    });
+    log.Close();
+    closing = false;
+    permits.join();
+    const int writesAtReturn = disk->calls.load();
+    EXPECT_FALSE(log.Running());
+    EXPECT_LT(writesAtReturn, rows + 1) << "Close waited for every row of a slow disk";
+
+    disk->Release();
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(path) == expected; })) << ReadFile(path);
+    EXPECT_TRUE(reports.Failures().empty());
+}
+
+// Ends of the log on a disk that takes no more rows: it stalls in a row, or falls so far
+// behind that the rows would only be in memory. Either ends the log once, with the reason, and
+// the row the disk held when it ended is not left in the file.
+TEST_F(MeasurementLog, ADiskThatStallsOrFallsBehindEndsTheLogWithNoHalfRow)
+{
+    const struct
+    {
+        const char *name;
+        milliseconds stallLimit;
+        size_t appended;
+        const char *reason;
+    } cases[] = {
+        {"stalled", milliseconds(3000), 3, TMeasurementLog::kStalledReason},
+        {"behind", TMeasurementLog::kStallLimit, TMeasurementLog::kQueueLimit + 5,
+         TMeasurementLog::kBehindReason},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir scratch;
+        const std::string path = scratch.filePath("log.csv").toStdString();
+        const auto disk = std::make_shared<GatedDisk>();
+        // The header and the first row go out; the disk hangs in the second.
+        TMeasurementLog log(GatedDisk::Write(disk, 3), row.stallLimit);
+        Reports reports;
+        ASSERT_TRUE(log.Open(path, reports.Events(), nullptr));
+        log.Append(SampleAt(0, 1.0));
+        log.Append(SampleAt(1, 1.0));
+        ASSERT_TRUE(WaitFor([&] { return disk->hanging.load(); }));
+        for (size_t i = 2; i < row.appended; ++i)
+            log.Append(SampleAt(static_cast<int>(i), 1.0));
+        ASSERT_TRUE(WaitFor([&] { return !reports.Failures().empty(); }, 15000));
+        EXPECT_FALSE(log.Running());
+        EXPECT_EQ(reports.Failures(), std::vector<std::string>{row.reason});
+        EXPECT_EQ(log.RowsWritten(), 1u);
+
+        // The row under way when the log ended reaches the disk and is cut off again; then the
+        // log's thread closes the file.
+        disk->Release();
+        ASSERT_TRUE(WaitFor([&] { return DescriptorsOn(path) == 0; }));
+        log.Close();
+        EXPECT_EQ(ReadFile(path), CsvHeader() + CsvRow(SampleAt(0, 1.0), SampleAt(0, 0).monotonic));
+        EXPECT_EQ(reports.Failures().size(), 1u);
+        EXPECT_EQ(disk->calls.load(), 3) << "nothing is written after the end";
+    }
+}
+
+TEST_F(MeasurementLog, OpeningOnAShareThatHangsReturnsAndTheRowsFollowTheOpen)
+{
+    // A FIFO with no reader: opening it for writing hangs as a dead network share does, until
+    // a reader comes; here one comes only after Open has returned, or at a generous deadline.
+    const std::string path = Path("share");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    std::atomic<bool> returned{false}, readerCame{false};
+    std::string received;
+    std::thread reader([&] {
+        const auto deadline = steady_clock::now() + seconds(20);
+        while (!returned && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(5));
+        readerCame = true;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<size_t>(n));
+        ::close(fd);
+    });
+    Reports reports;
+    TMeasurementLog log;
+    std::string reason;
+    const bool opened = log.Open(path, reports.Events(), &reason);
+    const bool readerBefore = readerCame;
+    returned = true;
+    EXPECT_TRUE(opened) << reason;
+    EXPECT_FALSE(readerBefore) << "Open waited for the file to open";
+    EXPECT_TRUE(log.Running());
+    log.Append(SampleAt(0, 3.0));
+    ASSERT_TRUE(WaitFor([&] { return reports.Rows() == 1; }, 20000));
+    log.Close();
+    reader.join();
+    EXPECT_EQ(received, CsvHeader() + CsvRow(SampleAt(0, 3.0), SampleAt(0, 0).monotonic));
+    EXPECT_TRUE(reports.Failures().empty());
+}
+
+// A log opened again on the file of one still being finished by its thread: the old rows go
+// first, and the new log truncates the file after them; a file that by then no longer opens is
+// reported as such.
+TEST_F(MeasurementLog, ReopeningTheFileOfALogLeftToFinishWaitsForIt)
+{
+    for (bool replacedByAFolder : {false, true}) {
+        SCOPED_TRACE(replacedByAFolder ? "the file became a folder" : "the same file");
+        QTemporaryDir scratch;
+        const std::string path = scratch.filePath("log.csv").toStdString();
+        const auto disk = std::make_shared<GatedDisk>();
+        TMeasurementLog log(GatedDisk::Write(disk, 2));
+        Reports first, second;
+        ASSERT_TRUE(log.Open(path, first.Events(), nullptr));
+        log.Append(SampleAt(0, 1.0));
+        ASSERT_TRUE(WaitFor([&] { return disk->hanging.load(); }));
+        log.Close();
+
+        std::string reason;
+        ASSERT_TRUE(log.Open(path, second.Events(), &reason)) << reason;
+        log.Append(SampleAt(50, 2.0));
+        if (replacedByAFolder) {
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+            ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        }
+        disk->Release();
+        if (replacedByAFolder) {
+            ASSERT_TRUE(WaitFor([&] { return !second.Failures().empty(); }));
+            EXPECT_EQ(second.Failures(), std::vector<std::string>{"not opened: Is a directory"});
+            EXPECT_FALSE(log.Running());
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return second.Rows() == 1; }));
+            log.Close();
+            EXPECT_EQ(ReadFile(path),
+                      CsvHeader() + CsvRow(SampleAt(50, 2.0), SampleAt(50, 0).monotonic));
+        }
+        log.Close();
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "tests/control/ControlFixture.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <thread>
 
@@ -21,13 +23,20 @@ TEST_F(Transmission, IdleGateWritesNothingAndLeavesTheGuard)
         SCOPED_TRACE(awaiting ? "guard armed" : "guard clear");
         ControlState.OpCode = opIdle;
         ControlState.AwaitingReply = awaiting;
-        const auto start = Clock::now();
+        // Returns at once: an armed guard is not waited on while idle, so nothing queued runs
+        // meanwhile and no countdown follows. How soon is a figure of bench/run.
+        bool served = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { served = true; }, Qt::QueuedConnection);
         EXPECT_FALSE(SendCommand("OUT1"));
+        EXPECT_FALSE(served) << "the guard was waited on";
         EXPECT_EQ(wire.WriteRequests(), 0u);
         EXPECT_EQ(ControlState.AwaitingReply, awaiting);
         EXPECT_TRUE(panel.errorBoxes.empty());
-        // Returns at once: an armed guard is not waited on while idle.
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+        EXPECT_FALSE(panel.queryingVisible);
+        EXPECT_NE(ControlState.ProgressMode, pmCountdown);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(served);
     }
 }
 

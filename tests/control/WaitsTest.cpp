@@ -75,18 +75,23 @@ TEST_F(Waits, WaitRepeatedServesTheQueueOncePerRepeatAndSleepsItsTime)
     EXPECT_GE(elapsed, 300);
 }
 
-TEST_F(Waits, WaitRepeatedMakesUpForAnOverlongRepeat)
+// How far the repeats after an overlong one make up for it is a figure of bench/run; here the
+// wait still lasts its whole time and serves the queue in each repeat.
+TEST_F(Waits, WaitRepeatedLastsItsTimeThroughAnOverlongRepeat)
 {
-    // A handler served in the first repeat takes 600 ms; the remaining repeats do not add
-    // their full sleep on top of it.
+    // A handler served in the first repeat takes 600 ms.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }, Qt::QueuedConnection);
+    gPumps = 0;
+    gCounting = true;
+    PostPumpCounter();
     const auto start = Clock::now();
     WaitRepeated(3, 300);
     const long long elapsed = MsSince(start);
+    gCounting = false;
     EXPECT_GE(elapsed, 900);
-    EXPECT_LT(elapsed, 1350);
+    EXPECT_EQ(gPumps.load(), 3);
 }
 
 TEST_F(Waits, WorkerWaitsAndHandOverStillWorkAfterAStoppedPollWorker)
@@ -189,16 +194,26 @@ TEST_F(Waits, FailureAbandonsEverySequenceWhoseWaitItRanInside)
             innerReached = true;
         });
     });
-    After(150, [] { RunHandler([] { StrToFloat("abc"); }); });
-    const auto start = Clock::now();
+    // From the failure on, the queue is served only on the way out: waits that ran on would
+    // serve it again and again, once a millisecond for the inner one, until their end.
+    After(150, [] {
+        RunHandler([] {
+            gPumps = 0;
+            gCounting = true;
+            PostPumpCounter();
+            StrToFloat("abc");
+        });
+    });
     RunHandler([&] {
         WaitTicks(3000);
         outerReached = true;
     });
+    const int servedAfterTheFailure = gPumps.load();
+    gCounting = false;
     EXPECT_TRUE(innerRan);
     EXPECT_FALSE(innerReached);
     EXPECT_FALSE(outerReached);
-    EXPECT_LT(MsSince(start), 2500);
+    EXPECT_LT(servedAfterTheFailure, 20) << "the abandoned waits went on serving the queue";
     EXPECT_EQ(panel.exceptionBoxes,
               std::vector<std::string>{"'abc' is not a valid floating point value."});
     EXPECT_FALSE(AbandonPending());

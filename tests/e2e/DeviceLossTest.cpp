@@ -43,8 +43,9 @@ protected:
     {
         ASSERT_GE(DescriptorsOn(device), 1); // the port's, and psusim's own end
         sim->HangUp();
+        const QString shown = lostAs.isEmpty() ? device : lostAs;
         ASSERT_TRUE(WaitUntil([&] {
-            return StatusPanel1() == "Device lost: " + device.toStdString();
+            return StatusPanel1() == "Device lost: " + shown.toStdString();
         })) << StatusPanel1();
         EXPECT_FALSE(windows->Port.Comm().IsOpen());
         EXPECT_FALSE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
@@ -85,6 +86,8 @@ protected:
     }
 
     QString device;
+    // The path the status bar names for the device, when not the device itself.
+    QString lostAs;
 };
 
 TEST_F(DeviceLoss, WhileLinked)
@@ -146,6 +149,50 @@ TEST_F(DeviceLoss, WhilePolling)
     EXPECT_EQ(Text("Edit1"), "") << "a reading no longer current is not shown";
     ExpectQuietAfterTheLoss();
     ExpectTheReturnAndALink();
+}
+
+// The entry leads to the device through a link as udev makes them in /dev/serial/by-id: the
+// node comes first and the link after it, in a folder that goes with its last link and is made
+// again for the next one.
+TEST_F(DeviceLoss, ThroughALinkUdevMakesAfterTheNode)
+{
+    const QString byId = config.path() + QStringLiteral("/serial/by-id");
+    const QString link = byId + QStringLiteral("/usb-Bench_Supply_A1-if00-port0");
+    const QString entry = config.path() + QStringLiteral("/psupanel/ports/COM1");
+    ASSERT_TRUE(QDir().mkpath(byId));
+    ASSERT_TRUE(QFile::remove(entry));
+    ASSERT_TRUE(QFile::link(link, entry)); // made once by the user
+    ASSERT_TRUE(QFile::link(device, link));
+    lostAs = link;
+    ChoosePort(1);
+    LinkConfirmed();
+    ASSERT_TRUE(windows->Port.Comm().IsOpen());
+    HangUpAndExpectTheLoss();
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QDir().rmdir(byId));
+    ExpectQuietAfterTheLoss();
+
+    // The supply is back: its node first, with nothing leading to it yet.
+    psusim::SimulatorOptions options;
+    other = std::make_unique<psusim::Simulator>(options);
+    std::string error;
+    ASSERT_TRUE(other->Start(&error)) << error;
+    psusim::SupplyState state;
+    state.channels[0] = {4321, 1234};
+    other->SetState(state);
+    QTest::qWait(300);
+    EXPECT_EQ(StatusPanel1(), "Device lost: " + link.toStdString());
+    // Then the folder, and the link in it.
+    ASSERT_TRUE(QDir().mkpath(byId));
+    QTest::qWait(300);
+    ASSERT_TRUE(QFile::link(QString::fromStdString(other->SlavePath()), link));
+    const std::string back = "Device back: " + link.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return StatusPanel1() == back; })) << StatusPanel1();
+    LinkConfirmed();
+    EXPECT_TRUE(windows->Port.Comm().IsOpen());
+    EXPECT_EQ(Count(*other, "*IDN?"), 1u);
+    EXPECT_TRUE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return Count(*other, "OUT0") == 1; }));
 }
 
 TEST_F(DeviceLoss, DuringALink)

@@ -1,20 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The trend window and the measurement log against psusim through the real windows: every poll
 // cycle the supply answered becomes one point per series and one log row, with the supply's own
-// values, and a log that fails leaves the poll running.
+// values; neither sends anything of its own while the poll runs; a log that fails, files on a
+// disk that hangs, and a save dialog opened while the output goes off leave the poll and the
+// switch running.
 
 #include "tests/e2e/SessionFixture.h"
 
 #include "control/QuerySequences.h"
+#include "control/SampleCsv.h"
 #include "ui/TrendWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -57,12 +67,67 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
-        windows->Measurements.SetFileChooser([this](QWidget *, const QString &, const QString &,
-                                                    const QString &) { return logPath; });
+        windows->Measurements.SetFileChooser(AnswerWith(logPath, suggestions));
     }
     void Trigger(const char *name) { Named<QAction>(windows->Form1, name).trigger(); }
 
+    // COM1 linked, output on, and the first cycle's readings shown.
+    void Polling()
+    {
+        ChoosePort(1);
+        LinkConfirmed();
+        Click("BitBtn4");
+        ASSERT_TRUE(WaitUntil([&] { return Text("Edit2") != ""; }));
+    }
+    TTrendWindow &ShowTrend()
+    {
+        Trigger("Trend1");
+        TTrendWindow *trend = windows->Measurements.Trend();
+        if (!trend || !QTest::qWaitForWindowExposed(trend))
+            throw std::runtime_error("no trend window shown");
+        return *trend;
+    }
+    QString LogStatus()
+    {
+        return Named<QLabel>(*windows->Measurements.Trend(), "TrendLogStatus").text();
+    }
+    // Waits for this many more samples of answered cycles.
+    bool WaitForSamples(size_t more)
+    {
+        const size_t wanted = windows->Measurements.History().Size() + more;
+        return WaitUntil([&] { return windows->Measurements.History().Size() >= wanted; }, 60000);
+    }
+    // Output off, then: every line psusim received from the first'th on, up to the OUT0 that
+    // ends them, was a query of the poll sequence in its order, a cycle starting anew at its
+    // first query; nothing came after the OUT0.
+    ::testing::AssertionResult OnlyThePollsQueriesSince(size_t first)
+    {
+        const size_t offs = Count("OUT0"); // the link sends one
+        Click("BitBtn4");
+        if (!WaitUntil([&] { return Count("OUT0") > offs; }))
+            return ::testing::AssertionFailure() << "no OUT0";
+        const std::vector<std::string> lines = sim->ReceivedLines();
+        size_t polled = 0;
+        std::optional<size_t> previous;
+        for (size_t i = first; i < lines.size(); ++i) {
+            if (lines[i] == "OUT0" && i + 1 == lines.size())
+                return polled > 0 ? ::testing::AssertionSuccess()
+                                  : ::testing::AssertionFailure() << "no poll at all";
+            size_t step = 0;
+            while (step < kPollSequence.size && lines[i] != kPollSequence.steps[step].query)
+                ++step;
+            const bool inOrder =
+                !previous || step == 0 || step == (*previous + 1) % kPollSequence.size;
+            if (step == kPollSequence.size || !inOrder)
+                return ::testing::AssertionFailure() << "line " << i << ": " << lines[i];
+            previous = step;
+            ++polled;
+        }
+        return ::testing::AssertionFailure() << "lines after the OUT0";
+    }
+
     QString logPath;
+    QStringList suggestions;
 };
 
 TEST_F(TrendSession, EveryAnsweredCycleIsAPointAndALogRow)
@@ -160,6 +225,163 @@ TEST_F(TrendSession, ALogThatCannotBeWrittenLeavesThePollRunning)
     EXPECT_EQ(FileErrorBoxes().size(), 1);
     EXPECT_TRUE(windows->Form1.isEnabled());
     FileErrorBoxes()[0]->close();
+}
+
+TEST_F(TrendSession, TrendOpensModelessAndSendsNothing)
+{
+    Polling();
+    const size_t from = sim->ReceivedLines().size();
+    TTrendWindow &trend = ShowTrend();
+    EXPECT_TRUE(trend.isWindow());
+    EXPECT_TRUE(windows->Form1.isEnabled());
+    EXPECT_FALSE(trend.isModal());
+    EXPECT_EQ(LogStatus(), "Not logging");
+    trend.close();
+    Trigger("Trend1");
+    EXPECT_EQ(windows->Measurements.Trend(), &trend);
+    EXPECT_TRUE(trend.isVisible());
+    // The main window's own dialogs disable it, not the trend window.
+    windows->Form1.SetMainEnabled(false);
+    EXPECT_TRUE(trend.isEnabled());
+    windows->Form1.SetMainEnabled(true);
+    // Cycles drawn with the window open, on every span.
+    for (TrendSpan span : {TrendSpan::OneMinute, TrendSpan::All}) {
+        trend.SetSpan(span);
+        ASSERT_TRUE(WaitForSamples(1));
+    }
+    EXPECT_FALSE(trend.Series(1, TrendSeries::Voltage)->points().isEmpty());
+    EXPECT_TRUE(OnlyThePollsQueriesSince(from));
+}
+
+TEST_F(TrendSession, CyclesBecomePointsAndLogRows)
+{
+    Polling();
+    const size_t from = sim->ReceivedLines().size();
+    TTrendWindow &trend = ShowTrend();
+    logPath = config.filePath("log.csv");
+    Trigger("StartLog1");
+    ASSERT_EQ(suggestions.size(), 1);
+    EXPECT_TRUE(suggestions[0].endsWith(".csv"));
+    EXPECT_TRUE(suggestions[0].contains(QDate::currentDate().toString("yyyy-MM-dd")));
+    ASSERT_TRUE(windows->Measurements.Log().Running());
+    EXPECT_TRUE(Named<QAction>(windows->Form1, "StopLog1").isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return windows->Measurements.Log().RowsWritten() >= 2; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] {
+        const size_t rows = windows->Measurements.Log().RowsWritten();
+        return LogStatus() == QStringLiteral("Logging to %1: %2 rows").arg(logPath).arg(rows);
+    })) << LogStatus().toStdString();
+    EXPECT_EQ(static_cast<size_t>(trend.Series(2, TrendSeries::Current)->points().size()),
+              windows->Measurements.History().Size());
+    Trigger("StopLog1");
+    const size_t rows = windows->Measurements.Log().RowsWritten();
+    EXPECT_FALSE(windows->Measurements.Log().Running());
+    EXPECT_FALSE(Named<QAction>(windows->Form1, "StopLog1").isEnabled());
+    EXPECT_EQ(LogStatus(), "Not logging");
+    // Sampling goes on; the log does not.
+    ASSERT_TRUE(WaitForSamples(1));
+    const std::string text = ReadFile(logPath);
+    EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), rows + 1) << text;
+    EXPECT_TRUE(OnlyThePollsQueriesSince(from));
+}
+
+// A file on a disk that hangs (a dead share, a stalled stick) for the log, the image or the
+// export: the UI thread goes on serving the poll, no countdown starts, and the file gets its
+// bytes once the disk takes them.
+TEST_F(TrendSession, FileWorkOnADiskThatHangsLeavesThePollRunning)
+{
+    const struct
+    {
+        const char *name;
+        bool log;
+        const char *button; // of the trend window, for the others
+        std::string start;  // of the file's bytes
+    } rows[] = {
+        {"log", true, nullptr, CsvHeader()},
+        {"image", false, "TrendSaveImage", std::string("\x89PNG\r\n\x1a\n")},
+        {"export", false, "TrendExportCsv", CsvHeader()},
+    };
+    Polling();
+    const size_t from = sim->ReceivedLines().size();
+    TTrendWindow &trend = ShowTrend();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        HungFile file(config.filePath(QStringLiteral("hung-") + row.name));
+        logPath = file.Path();
+        if (row.log)
+            Trigger("StartLog1");
+        else
+            Click(Named<QPushButton>(trend, row.button));
+        EXPECT_FALSE(file.ReleasedByDeadline()) << "the UI thread waited for the disk";
+        ASSERT_TRUE(WaitForSamples(2));
+        EXPECT_FALSE(file.ReleasedByDeadline());
+        EXPECT_FALSE(windows->Messages.isVisible());
+        EXPECT_TRUE(FileErrorBoxes().isEmpty());
+        file.Release();
+        if (row.log) {
+            ASSERT_TRUE(WaitUntil([&] { return windows->Measurements.Log().RowsWritten() >= 1; }));
+            Trigger("StopLog1");
+        }
+        ASSERT_TRUE(file.WaitUntilClosed());
+        EXPECT_EQ(file.Bytes().substr(0, row.start.size()), row.start);
+    }
+    EXPECT_FALSE(windows->Messages.isVisible());
+    EXPECT_TRUE(OnlyThePollsQueriesSince(from));
+}
+
+// Save image opened with the real file dialog while the output is being switched off: the
+// switch completes with the dialog still open, and the dialog then saves as usual.
+TEST_F(TrendSession, ASaveDialogOpenedWhileTheOutputGoesOffDoesNotHoldItBack)
+{
+    windows->Measurements.SetFileChooser(AskSaveFile);
+    Polling();
+    TTrendWindow &trend = ShowTrend();
+    const auto dialog = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                return d;
+        return static_cast<QFileDialog *>(nullptr);
+    };
+    const size_t offs = Count("OUT0"); // the link sends one
+    bool switching = false, clickedInTheWait = false, offWhileOpen = false;
+    QTimer::singleShot(0, [&] {
+        clickedInTheWait = switching && Count("OUT0") == offs;
+        Click(Named<QPushButton>(trend, "TrendSaveImage"));
+    });
+    // A dialog that holds the switch is closed at a generous deadline, so that the switch
+    // comes back and the test can fail instead of hanging.
+    QElapsedTimer open;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QFileDialog *d = dialog();
+        if (!d)
+            return;
+        if (!open.isValid())
+            open.start();
+        if (Count("OUT0") > offs)
+            offWhileOpen = true;
+        else if (open.elapsed() > 20000)
+            d->reject();
+    });
+    watch.start(10);
+    switching = true;
+    Click("BitBtn4");
+    switching = false;
+    ASSERT_TRUE(clickedInTheWait);
+    ASSERT_TRUE(WaitUntil([&] { return offWhileOpen || !dialog(); }, 30000));
+    watch.stop();
+    EXPECT_TRUE(offWhileOpen) << "OUT0 waited for the dialog";
+    EXPECT_EQ(Named<QPushButton>(windows->Form1, "BitBtn4").text(), "OFF");
+
+    QFileDialog *d = dialog();
+    ASSERT_NE(d, nullptr);
+    const QString path = config.filePath("trend.png");
+    // Typed into its file name box, then Save.
+    auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    static_cast<QDialog *>(d)->accept(); // as its Save button does
+    QImage image;
+    EXPECT_TRUE(WaitUntil([&] { return image.load(path, "PNG"); }));
 }
 
 } // namespace

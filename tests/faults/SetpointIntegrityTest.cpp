@@ -8,6 +8,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 
@@ -30,6 +32,15 @@ protected:
         ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.FieldText(Field::Edit8) == "0.300"; }));
     }
 
+    // first and second reached psusim in one flush: one right after the other, no query
+    // between them.
+    bool OneAfterTheOther(const std::string &first, const std::string &second) const
+    {
+        const std::vector<std::string> lines = Lines();
+        const auto at = std::find(lines.begin(), lines.end(), first);
+        return at != lines.end() && at + 1 != lines.end() && *(at + 1) == second;
+    }
+
     // Every setpoint line psusim received holds a number within 0..32 V or 0..3.2 A (model 1).
     ::testing::AssertionResult NothingBeyondTheLimits() const
     {
@@ -50,27 +61,42 @@ protected:
 TEST_F(SetpointIntegrity, TwoSpinnerClicksWithinOneStepBothReachTheSupplyAndStay)
 {
     PollUntilSetpointsShown();
-    const size_t before = PollLines().size();
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() > before; }));
-    // Both clicks land in the pause after that query.
-    SupplyRig::Handle([] { UpDownClick(1, true); });
-    SupplyRig::Serve(20);
-    SupplyRig::Handle([] { UpDownClick(3, true); });
-    ASSERT_TRUE(rig->WaitForLine("VSET1:7.001"));
-    ASSERT_TRUE(rig->WaitForLine("VSET2:9.001"));
+    // The two clicks are made 20 ms apart right after a query, so that both changes are
+    // pending at the flush ending its pause. On a machine slow enough for that flush to come
+    // between them, they went out in two pauses, which proves nothing here: the pair is
+    // clicked again.
+    std::string first, second;
+    bool withinOnePause = false;
+    for (int attempt = 0; attempt < 5 && !withinOnePause; ++attempt) {
+        const size_t before = PollLines().size();
+        ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() > before; }));
+        SupplyRig::Handle([] { UpDownClick(1, true); });
+        first = "VSET1:" + panel.FieldText(Field::Edit5);
+        SupplyRig::Serve(20);
+        SupplyRig::Handle([] { UpDownClick(3, true); });
+        second = "VSET2:" + panel.FieldText(Field::Edit7);
+        ASSERT_TRUE(rig->WaitForLine(first));
+        ASSERT_TRUE(rig->WaitForLine(second));
+        withinOnePause = OneAfterTheOther(first, second);
+    }
+    ASSERT_TRUE(withinOnePause) << "no pair of clicks fell within one pause";
+    const auto millivolts = [](const std::string &line) {
+        return static_cast<int>(std::lround(std::stod(line.substr(line.find(':') + 1)) * 1000));
+    };
     ASSERT_TRUE(SupplyRig::WaitUntil([&] {
         const auto state = rig->sim.State();
-        return state.channels[0].millivolts == 7001 && state.channels[1].millivolts == 9001;
+        return state.channels[0].millivolts == millivolts(first) &&
+               state.channels[1].millivolts == millivolts(second);
     }));
 
     // A whole cycle later the readback agrees with what the user set.
     const size_t flushed = PollLines().size();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= flushed + 18; }, 20000));
-    EXPECT_EQ(panel.FieldText(Field::Edit5), "7.001");
-    EXPECT_EQ(panel.FieldText(Field::Edit7), "9.001");
+    EXPECT_EQ("VSET1:" + panel.FieldText(Field::Edit5), first);
+    EXPECT_EQ("VSET2:" + panel.FieldText(Field::Edit7), second);
     EXPECT_TRUE(FieldNeverGot(Field::Edit5, "6.999"));
-    EXPECT_EQ(rig->CountLines("VSET1:7.001"), 1u);
-    EXPECT_EQ(rig->CountLines("VSET2:9.001"), 1u);
+    EXPECT_EQ(rig->CountLines(first), 1u);
+    EXPECT_EQ(rig->CountLines(second), 1u);
 }
 
 struct BeyondCase

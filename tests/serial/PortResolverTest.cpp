@@ -332,3 +332,35 @@ TEST(PortResolverDisplayTest, ExplanationShowsTheHomeDirectoryAsTilde)
 }
 
 } // namespace
+
+// The folders to watch for a ports entry: each link's folder on the way to the device, as udev
+// lays out /dev/serial/by-id (a relative link up to the node), and for a link or a node not
+// there the nearest folder that is.
+TEST(PortResolverLinkChainTest, WatchesEachFolderOnTheWayOrTheNearestThatExists)
+{
+    PortTree tree;
+    const std::string root = tree.Root();
+    fs::create_directories(root + "/dev/serial/by-id");
+    tree.AddNode("ttyUSB0");
+    fs::create_symlink("../../ttyUSB0", root + "/dev/serial/by-id/usb-A1-if00");
+    tree.Link("COM1", "@/dev/serial/by-id/usb-A1-if00");
+    tree.Link("COM2", "@/dev/serial/by-path/pci-1"); // a folder udev has not made
+    tree.Link("COM3", "@/dev/ttyUSB9");              // a node not present
+    const struct
+    {
+        const char *entry;
+        std::vector<std::string> folders;
+    } rows[] = {
+        {"COM1", {"@/ports", "@/dev/serial/by-id", "@/dev"}},
+        {"COM2", {"@/ports", "@/dev/serial"}},
+        {"COM3", {"@/ports", "@/dev"}},
+        {"COM4", {"@/ports"}}, // no entry
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.entry);
+        std::vector<std::string> expected;
+        for (const std::string &folder : row.folders)
+            expected.push_back(tree.Expand(folder));
+        EXPECT_EQ(serial::LinkChainFolders(root + "/ports/" + row.entry), expected);
+    }
+}

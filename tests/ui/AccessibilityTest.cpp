@@ -161,7 +161,7 @@ TEST_F(Accessibility, TabWalksTheMainWindowInReadingOrder)
                                            "Channel 2 current setpoint",
                                            "Increase channel 2 current",
                                            "Decrease channel 2 current",
-                                           "Output switch",
+                                           "Output switch: OFF",
                                            "Save to a memory slot",
                                            "Recall a memory slot"};
     EXPECT_EQ(TabOrderFrom(Form1(), Main<QWidget>("ToolButton1")), expected);

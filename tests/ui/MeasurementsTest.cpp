@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The trend window and the log from the main window's menus: made on demand, beside the main
-// window and never disabling it, silent on the wire; the log's rows, its state in the trend
-// window, and logs that cannot be opened or written.
+// The trend window and the log from the main window's menus: made on demand; logs that cannot
+// be opened or written. How the window and the log behave while the poll runs is tested
+// against psusim (tests/e2e/TrendSessionTest.cpp).
 
 #include "tests/support/ScriptedSupply.h"
 #include "tests/ui/FileChecks.h"
@@ -92,59 +92,6 @@ TEST_F(Measurements, MenuItemsAreThereAndNoWindowIsMadeAtStart)
     Trigger("Trend1");
     ASSERT_NE(windows->Measurements.Trend(), nullptr);
     EXPECT_EQ(windows->Measurements.Trend()->Series(1, TrendSeries::Voltage)->points().size(), 1);
-}
-
-TEST_F(Measurements, TrendOpensModelessAndSendsNothing)
-{
-    Trigger("Trend1");
-    TTrendWindow *trend = windows->Measurements.Trend();
-    ASSERT_NE(trend, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(trend));
-    EXPECT_TRUE(trend->isWindow());
-    EXPECT_TRUE(Form1().isEnabled());
-    EXPECT_FALSE(trend->isModal());
-    EXPECT_EQ(LogStatus(), "Not logging");
-    trend->close();
-    Trigger("Trend1");
-    EXPECT_EQ(windows->Measurements.Trend(), trend);
-    EXPECT_TRUE(trend->isVisible());
-    // The main window's own dialogs disable it, not the trend window.
-    Form1().SetMainEnabled(false);
-    EXPECT_TRUE(trend->isEnabled());
-    Form1().SetMainEnabled(true);
-    EXPECT_EQ(wire.Bytes(), "");
-}
-
-TEST_F(Measurements, CyclesBecomePointsAndLogRows)
-{
-    Trigger("Trend1");
-    chosen = dir.filePath("log.csv");
-    Trigger("StartLog1");
-    ASSERT_EQ(suggestions.size(), 1);
-    EXPECT_TRUE(suggestions[0].endsWith(".csv"));
-    EXPECT_TRUE(suggestions[0].contains(QDate::currentDate().toString("yyyy-MM-dd")));
-    ASSERT_TRUE(windows->Measurements.Log().Running());
-    EXPECT_TRUE(Main<QAction>("StopLog1").isEnabled());
-    for (int i = 0; i < 3; ++i)
-        DeliverCycle(1.0 + i);
-    ASSERT_TRUE(WaitUntil([&] { return LogStatus().endsWith(": 3 rows"); }))
-        << LogStatus().toStdString();
-    EXPECT_EQ(LogStatus(), "Logging to " + chosen + ": 3 rows");
-    const QList<QPointF> points =
-        windows->Measurements.Trend()->Series(2, TrendSeries::Current)->points();
-    ASSERT_EQ(points.size(), 3);
-    EXPECT_EQ(points[2].y(), 3.0);
-    Trigger("StopLog1");
-    EXPECT_FALSE(windows->Measurements.Log().Running());
-    EXPECT_FALSE(Main<QAction>("StopLog1").isEnabled());
-    EXPECT_EQ(LogStatus(), "Not logging");
-    DeliverCycle(9.0);
-    const std::string text = ReadFile(chosen);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
-    EXPECT_NE(text.find(",3,3,3,3,3,3,3,3,independent,on\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find(",9,"), std::string::npos);
-    EXPECT_EQ(windows->Measurements.History().Size(), 4u);
-    EXPECT_EQ(wire.Bytes(), "");
 }
 
 TEST_F(Measurements, ALogThatCannotBeOpenedSaysWhereAndWhy)

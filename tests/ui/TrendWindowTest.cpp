@@ -212,7 +212,7 @@ TEST_F(TrendWindow, ExportWritesTheShownSpanAsCsv)
     std::string expected = CsvHeader();
     for (int i = 19; i < 40; ++i)
         expected += CsvRow(Cycle(i), Cycle(19).monotonic);
-    EXPECT_EQ(ReadFile(chosen), expected);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(chosen) == expected; })) << ReadFile(chosen);
     ASSERT_EQ(suggestions.size(), 1);
     EXPECT_TRUE(suggestions[0].endsWith(".csv"));
     EXPECT_TRUE(FileErrorBoxes().isEmpty());
@@ -225,7 +225,7 @@ TEST_F(TrendWindow, SaveImageWritesAPng)
     chosen = dir.filePath("trend.png");
     window.findChild<QPushButton *>("TrendSaveImage")->click();
     QImage image;
-    ASSERT_TRUE(image.load(chosen, "PNG"));
+    ASSERT_TRUE(WaitUntil([&] { return image.load(chosen, "PNG"); }));
     EXPECT_GT(image.width(), 100);
     EXPECT_GT(image.height(), 100);
 }
@@ -237,6 +237,7 @@ TEST_F(TrendWindow, AFileThatCannotBeWrittenSaysSoAndCancelWritesNothing)
     for (const char *button : {"TrendExportCsv", "TrendSaveImage"}) {
         chosen = dir.filePath("missing/out");
         window.findChild<QPushButton *>(button)->click();
+        ASSERT_TRUE(WaitUntil([] { return !FileErrorBoxes().isEmpty(); })) << button;
         const QList<QMessageBox *> boxes = FileErrorBoxes();
         ASSERT_EQ(boxes.size(), 1) << button;
         EXPECT_TRUE(boxes[0]->text().contains(chosen)) << boxes[0]->text().toStdString();
@@ -249,6 +250,38 @@ TEST_F(TrendWindow, AFileThatCannotBeWrittenSaysSoAndCancelWritesNothing)
     window.findChild<QPushButton *>("TrendExportCsv")->click();
     EXPECT_TRUE(FileErrorBoxes().isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// Saving to a stick or a share that hangs: the click comes back at once and the window goes on
+// drawing; the file gets its bytes once the disk takes them.
+TEST_F(TrendWindow, AFileOnAHungDiskHoldsNeitherTheClickNorTheWindow)
+{
+    const struct
+    {
+        const char *button;
+        bool image; // else the CSV of every sample so far
+    } rows[] = {{"TrendSaveImage", true}, {"TrendExportCsv", false}};
+    Add(0, 5);
+    Show();
+    int samples = 5;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.button);
+        std::string expected = row.image ? std::string("\x89PNG\r\n\x1a\n") : CsvHeader();
+        for (int i = 0; !row.image && i < samples; ++i)
+            expected += CsvRow(Cycle(i), Cycle(0).monotonic);
+        HungFile file(dir.filePath(QStringLiteral("hung-") + row.button));
+        chosen = file.Path();
+        window.findChild<QPushButton *>(row.button)->click();
+        EXPECT_FALSE(file.ReleasedByDeadline()) << "the click waited for the disk";
+        Add(samples, samples + 1);
+        ++samples;
+        EXPECT_EQ(Points(1, TrendSeries::Voltage).size(), samples);
+        file.Release();
+        ASSERT_TRUE(file.WaitUntilClosed());
+        const std::string bytes = file.Bytes();
+        EXPECT_EQ(row.image ? bytes.substr(0, expected.size()) : bytes, expected);
+        EXPECT_TRUE(FileErrorBoxes().isEmpty());
+    }
 }
 
 } // namespace
