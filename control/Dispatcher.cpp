@@ -4,6 +4,7 @@
 #include "control/Init.h"
 #include "control/QuerySequences.h"
 #include "control/SetpointTable.h"
+#include "control/WaitsInternal.h"
 
 #include <charconv>
 
@@ -31,19 +32,37 @@ void RunTrackOperation(uint8_t op, const char *command)
     const int radio = RadioFor(op);
     const bool checkedAtEntry = Panel().IsRadioChecked(radio);
     const auto superseded = [&] { return checkedAtEntry && !Panel().IsRadioChecked(radio); };
-    if (ControlState.OutputOn) {
+    const bool onAtEntry = ControlState.OutputOn;
+    bool sent = false;
+    if (onAtEntry) {
         ControlState.PollEnabled = false;
-        WaitTicks(500);
+        // The poll is silenced: the change completes whatever fails in a handler run meanwhile.
+        WaitTicksThroughAbandon(500);
         if (superseded())
             return;
-        SendCommand(command);
-        ControlState.TrackCommand = command;
+        sent = SendCommand(command);
     }
     if (!ControlState.OutputOn) {
         if (superseded())
             return;
-        SendCommand(command);
+        // Output switched off inside the wait: that switch-off left the panel idle, yet this
+        // mode change is still asked for and goes out as it does with the output off.
+        if (onAtEntry && ControlState.OpCode == opIdle)
+            ControlState.OpCode = op;
+        sent = SendCommand(command) || sent;
+    }
+    if (sent) {
         ControlState.TrackCommand = command;
+        return;
+    }
+    // Not sent: the panel goes back to the mode the supply holds, and to polling if the output
+    // is still on (the mode logic then does not switch it off).
+    ShowHeldMode(ControlState.TrackCommand);
+    Panel().SetStatusText(3, "Mode not changed");
+    if (onAtEntry && ControlState.OutputOn) {
+        ControlState.ReplyCount = 0;
+        ControlState.PollEnabled = true;
+        StartPollCycle();
     }
 }
 
@@ -74,20 +93,32 @@ void RunSave()
     FrontPanel &panel = Panel();
     panel.CloseSaveDialog();
     const std::string slot = panel.SaveSlotText();
-    if (ControlState.OutputOn) {
+    const bool onAtEntry = ControlState.OutputOn;
+    if (onAtEntry) {
         ControlState.PollEnabled = false;
-        WaitTicks(200);
-        SendCommand("SAV" + slot);
+        // The poll is silenced: the save completes whatever fails in a handler run meanwhile.
+        WaitTicksThroughAbandon(200);
+    }
+    bool saved = false;
+    if (ControlState.OutputOn) {
+        saved = SendCommand("SAV" + slot);
         SendCommand(ControlState.TrackCommand);
         SendCommand("OUT0");
-        ControlState.OpCode = opIdle;
         ControlState.OutputOn = false;
         panel.SetOutputCaption("OFF");
         ClearReadouts();
+        SendPendingSetpointsWithOutputOff();
     } else {
-        SendCommand("SAV" + slot);
-        ControlState.OpCode = opIdle;
+        // Switched off inside the wait: that left the panel idle, yet the save is still asked
+        // for and goes out as it does with the output off.
+        if (onAtEntry)
+            ControlState.OpCode = opSave;
+        saved = SendCommand("SAV" + slot);
     }
+    ControlState.OpCode = opIdle;
+    if (!saved)
+        panel.SetStatusText(3, "Not saved to slot " + slot);
+    ThrowIfAbandoned();
 }
 
 } // namespace

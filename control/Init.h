@@ -116,11 +116,15 @@ bool PollWorkerAlive();
 
 // ---- Output and mode switching (Switching.cpp) ------------------------------------------------
 
-void SwitchOutputOn();
+// Sends the setpoint changes still waiting first, and switches on only when all of them went
+// out; false (the output left off, status panel 3 saying why) otherwise.
+bool SwitchOutputOn();
 void SwitchOutputOff();
-// Before the port is re-opened under a running poll: silences the poll and lets its step end
-// as switching off does, but sends nothing; the readouts are cleared and the controls wait for
-// the next link. Does nothing while the output is off and no worker runs.
+// With the output just switched off: sends at once the setpoint changes that waited for a poll.
+void SendPendingSetpointsWithOutputOff();
+// Before the port is re-opened: silences the poll and lets its step end as switching off does,
+// but sends nothing, and drops to the state before a link, whether the output is on or off: the
+// next device may be another supply.
 void StopPolling();
 // The state before a link, without a command to the supply: no poll, no output believed on,
 // nothing routed or pending, readouts empty, the controls that need the supply disabled.
@@ -130,6 +134,9 @@ void DropToUnlinked();
 constexpr int kPollStepDeadlineMs = 15000;
 void SetModeControls(int mode);  // mode: opTrackIndep, opTrackParallel, opTrackSeries
 void SelectOutputMode(int mode); // run when a mode radio became checked
+// Checks the radio of the mode command held (what the supply was last set to) and applies its
+// controls, sending nothing.
+void ShowHeldMode(const std::string &trackCommand);
 void BitBtn4Click();
 
 // ---- Reply reception and routing (Router.cpp) -------------------------------------------------

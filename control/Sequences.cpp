@@ -43,11 +43,12 @@ void ResetLinkState()
 
 void RecallMemory()
 {
+    FrontPanel &panel = Panel();
+    // The slot shown at OK: the dialog takes no input while the poll is given time to stop.
+    const std::string slot = panel.RecallSlotText();
     ControlState.PollEnabled = false;
     WaitTicks(500);
-    FrontPanel &panel = Panel();
     panel.CloseRecallDialog();
-    const std::string slot = panel.RecallSlotText();
     ShowProgress();
     ControlState.OpCode = opRecall;
     ControlState.ReplyMode = rmRecall;
@@ -62,6 +63,11 @@ void RecallMemory()
         WaitRepeated(100, 3);
     }
     StepProgress();
+    // A status reporting the output on has switched it on and started the poll, whose code
+    // closing the progress window must not replace with idle: monitoring goes on.
+    const uint8_t op = ControlState.OpCode;
     CloseProgress();
+    if (ControlState.OutputOn && op == opStartPoll)
+        ControlState.OpCode = op;
     ClearReadouts();
 }

@@ -2,28 +2,64 @@
 // Switching the output on and off, and the output-mode logic behind the three mode radios.
 
 #include "control/Init.h"
+#include "control/WaitsInternal.h"
 
-void SwitchOutputOn()
+namespace {
+
+// Sends, from the UI thread, the setpoint changes that the poll has not sent. True when none is
+// left waiting.
+bool SendPendingSetpoints()
 {
+    if (ControlState.PendingSetpoint.Any())
+        FlushPendingSetpoint();
+    return !ControlState.PendingSetpoint.Any();
+}
+
+} // namespace
+
+bool SwitchOutputOn()
+{
+    // The output never comes on at a setpoint older than the user's last change: what still
+    // waits goes out first, and the output stays off unless all of it went.
+    ControlState.OpCode = opOutputOn;
+    if (!SendPendingSetpoints()) {
+        Panel().SetStatusText(3, "Output kept off: a setpoint change was not sent");
+        return false;
+    }
     RunOperation(opOutputOn);
     ControlState.ReplyMode = rmMonitor;
     Panel().SetOutputCaption("ON");
     ControlState.OutputOn = true;
     ControlState.PollEnabled = true;
     ControlState.ReplyCount = 0;
+    return true;
 }
 
 void SwitchOutputOff()
 {
     ControlState.PollEnabled = false;
-    WaitTicks(500);
+    // Once the poll is silenced the output goes off, whatever fails in a handler run meanwhile;
+    // the sequences around this one are abandoned only afterwards.
+    WaitTicksThroughAbandon(500);
     RunOperation(opOutputOff);
     ControlState.ReplyMode = rmNone;
     Panel().SetOutputCaption("OFF");
     ControlState.OutputOn = false;
-    ControlState.OpCode = opIdle;
     ControlState.ReplyCount = 255;
     ClearReadouts();
+    SendPendingSetpointsWithOutputOff();
+    ControlState.OpCode = opIdle;
+    ThrowIfAbandoned();
+}
+
+void SendPendingSetpointsWithOutputOff()
+{
+    // A change made while the output was going off waited for the poll; with the output off it
+    // goes out at once, as any other change then does.
+    if (!ControlState.PendingSetpoint.Any())
+        return;
+    ControlState.OpCode = opOutputOff;
+    SendPendingSetpoints();
 }
 
 void DropToUnlinked()
@@ -41,10 +77,9 @@ void DropToUnlinked()
 
 void StopPolling()
 {
-    if (!ControlState.OutputOn && !PollWorkerAlive())
-        return;
     ControlState.PollEnabled = false;
-    WaitPollWorkerIdle(kPollStepDeadlineMs);
+    if (PollWorkerAlive())
+        WaitPollWorkerIdle(kPollStepDeadlineMs);
     DropToUnlinked();
 }
 
@@ -90,16 +125,32 @@ void SelectOutputMode(int mode)
         RunOperation(static_cast<uint8_t>(mode));
         if (CheckedRadio() != checkedAtEntry)
             return;
-        SwitchOutputOff();
+        // The output may have gone off inside the mode command's wait (the user, or the supply).
+        if (ControlState.OutputOn)
+            SwitchOutputOff();
     }
+    ThrowIfAbandoned();
+}
+
+void ShowHeldMode(const std::string &held)
+{
+    int mode = opTrackIndep;
+    if (held == "TRACK2")
+        mode = opTrackParallel;
+    else if (held == "TRACK1")
+        mode = opTrackSeries;
+    const int radio = mode - opTrackIndep + 1;
+    // Checked without its mode logic: nothing goes out for a mode the supply already holds.
+    if (!Panel().IsRadioChecked(radio))
+        Panel().CheckRadio(radio);
+    SetModeControls(mode);
 }
 
 void BitBtn4Click()
 {
     if (ControlState.OutputOn) {
         SwitchOutputOff();
-    } else {
-        SwitchOutputOn();
+    } else if (SwitchOutputOn()) {
         RunOperation(opStartPoll);
     }
 }

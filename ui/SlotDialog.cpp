@@ -72,6 +72,12 @@ void TSlotDialog::Button2Click()
 
 void TSlotDialog::closeEvent(QCloseEvent *event)
 {
+    // While the window's action runs it takes no input, the close box included; the action
+    // closes it itself.
+    if (!isEnabled() && event->spontaneous() && !ShuttingDown()) {
+        event->ignore();
+        return;
+    }
     RunHandler([] { Panel().SetMainEnabled(true); });
     event->accept();
 }

@@ -10,5 +10,11 @@ Trecall::Trecall(QWidget *parent)
 
 void Trecall::Button1Click()
 {
+    // After OK the window takes no further input until the recall has run: a second OK, Cancel
+    // or another slot would otherwise act inside the recall's wait.
+    if (!isEnabled())
+        return;
+    setEnabled(false);
     RunHandler([] { RecallMemory(); });
+    setEnabled(true);
 }

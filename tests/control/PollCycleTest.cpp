@@ -152,9 +152,10 @@ TEST_F(PollCycle, ReadbackLeavesAFieldWithAChangeStillPendingAlone)
     Type(Field::Edit5, "2.000");
     supply.SetReplies("VSET1?", {"1.000"});
     supply.SetReplies("VSET2?", {"9.000"});
+    SwitchOnAndPoll();
+    // Stepped right after switching on, before the first query.
     ControlState.PendingSetpoint.Set(Field::Edit7, opSpinVSet2);
     panel.edited[static_cast<size_t>(Field::Edit7)] = true; // and is still typing there
-    SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 8; }));
     ASSERT_TRUE(WaitFor([this] { return panel.FieldText(Field::Edit5) == "1.000"; }));
     Serve(300);

@@ -12,6 +12,8 @@ const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "IS
                                                "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
 const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
                                                  "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
+const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
+                                               "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
 
 class Sequences : public ControlFixture
 {
@@ -220,21 +222,27 @@ TEST_F(Sequences, RecallOfSlot2SendsOut0RclThenTheNineQueries)
     EXPECT_FALSE(ControlState.OutputOn);
 }
 
-TEST_F(Sequences, RecallReportingTheOutputOnStartsAPollThatSendsNothing)
+TEST_F(Sequences, RecallReportingTheOutputOnStartsAPollThatKeepsMonitoring)
 {
     // A reply takes as long as the serial line's burst timeout and more.
     supply.SetLatency(200);
     supply.SetReplies("STATUS?", {ScriptedSupply::Status("01", '1')});
     supply.Start();
     RunHandler(RecallMemory);
-    EXPECT_EQ(Lines(), Joined(Joined({"OUT0", "RCL1"}, kRecallQueries), {"OUT1"}));
+    const auto recall = Joined(Joined({"OUT0", "RCL1"}, kRecallQueries), {"OUT1"});
+    const auto sent = Lines();
+    ASSERT_GE(sent.size(), recall.size());
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + recall.size()), recall);
     EXPECT_TRUE(ControlState.OutputOn);
     EXPECT_EQ(panel.outputCaption, "ON");
-    EXPECT_EQ(ControlState.OpCode, opIdle);
-    ASSERT_TRUE(WaitFor([] { return !PollWorkerAlive(); }));
-    EXPECT_EQ(Lines().size(), 12u);
-    for (Field f : {Field::Edit1, Field::Edit2, Field::Edit3, Field::Edit4})
-        EXPECT_EQ(panel.FieldText(f), "");
+    EXPECT_EQ(ControlState.OpCode, opStartPoll);
+    EXPECT_FALSE(panel.queryingVisible);
+    // The poll's queries go out after the recall, cycle after cycle.
+    ASSERT_TRUE(
+        WaitFor([&] { return Lines().size() >= recall.size() + 2 * kPollQueries.size(); }, 20000));
+    const auto lines = Lines();
+    for (size_t i = 0; i < 2 * kPollQueries.size(); ++i)
+        EXPECT_EQ(lines[recall.size() + i], kPollQueries[i % kPollQueries.size()]) << i;
 }
 
 TEST_F(Sequences, RecallWithTheClosedPortBoxesEveryLineWithoutTimingOut)

@@ -144,7 +144,7 @@ TEST_F(Sequences, RecallOfSlotTwoSendsOffRecallAndNineQueriesAndFillsTheFields)
     EXPECT_TRUE(rig.panel.recallClosed);
 }
 
-TEST_F(Sequences, RecallReportingTheOutputOnLeavesMonitoringStopped)
+TEST_F(Sequences, RecallReportingTheOutputOnStartsMonitoring)
 {
     Supply(true, psusim::OutputMode::Independent);
     // psusim switches off on OUT0; switch it back on before the status query so the
@@ -158,10 +158,15 @@ TEST_F(Sequences, RecallReportingTheOutputOnLeavesMonitoringStopped)
     SupplyRig::Handle([] { RecallMemory(); });
     EXPECT_EQ(rig.CountLines("OUT1"), 1u);
     EXPECT_TRUE(ControlState.OutputOn);
-    EXPECT_EQ(ControlState.OpCode, opIdle);
-    const size_t sent = rig.Lines().size();
-    SupplyRig::Serve(1500);
-    EXPECT_EQ(rig.Lines().size(), sent) << "the poll cycle must send nothing";
+    EXPECT_EQ(rig.panel.outputCaption, "ON");
+    EXPECT_FALSE(rig.panel.queryingVisible);
+    // The poll runs on after the recall: whole cycles go out and the readouts fill again.
+    const size_t statusQueries = rig.CountLines("STATUS?");
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.CountLines("STATUS?") >= statusQueries + 2; },
+                                     20000));
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.panel.FieldText(Field::Edit1) != ""; }));
+    EXPECT_TRUE(ControlState.PollEnabled);
+    EXPECT_EQ(ControlState.ReplyMode, rmMonitor);
 }
 
 TEST_F(Sequences, RecallWithBadStatusModeReportsAndQueriesStatusAgain)
