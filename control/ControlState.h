@@ -77,6 +77,9 @@ struct TControlState
     std::atomic<uint8_t> ProgressMode{0};
     std::string TrackCommand; // UI thread only
     std::string ReplyText;    // UI thread only
+    // Bytes received and not yet routed, UI thread only: replies waiting behind one whose
+    // routing still runs, then the start of a reply whose CR has not come yet.
+    std::string RxPending;
 
     // The typed-entry last-sent texts, shared with the poll worker's flush.
     std::string LastSent(uint8_t typedOp) const;

@@ -46,6 +46,10 @@ bool WriteLine(const std::string &line)
 void RunTimeoutCountdown()
 {
     RunOnUiThread([] {
+        // The bursts that reached the UI thread before this hand-over have been handled by now:
+        // a reply among them arrived, however late the UI thread came to it, and is no timeout.
+        if (!ControlState.AwaitingReply)
+            return;
         ControlState.ProgressMode = pmCountdown;
         ShowProgress();
         StepProgress();
