@@ -71,6 +71,9 @@ struct TControlState
     TPendingSetpoints PendingSetpoint;
     // A "STATUS?" line went out and no complete reply has arrived since: the next one answers it.
     std::atomic<bool> StatusAnswerDue{false};
+    // How many "STATUS?" lines have gone out: bytes received before the latest one cannot
+    // begin its answer.
+    std::atomic<uint32_t> StatusQueries{0};
     // The open device went away; until a port is opened again, a line that fails says nothing.
     std::atomic<bool> DeviceLost{false};
     std::atomic<uint8_t> ModelIndex{0};

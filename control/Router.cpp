@@ -44,6 +44,8 @@ ReceivedChunk RxChunk;
 // No reply is anywhere near this long: bytes that have gone this far without a CR are noise,
 // and holding them longer would only spoil the next reply.
 constexpr size_t kMaxPartialReply = 256;
+// ControlState.StatusQueries when the first byte now waiting in RxPending was received.
+uint32_t gPendingSince = 0;
 
 void SetIfNumeric(Field field, const std::string &text)
 {
@@ -168,8 +170,9 @@ std::string RxChar(size_t offset)
 namespace {
 
 // Counts one complete reply and routes it. A lone CR is no reply (every reply ends in two
-// terminator bytes): a stray one must not shift the count.
-void RouteLine(std::string bytes)
+// terminator bytes): a stray one must not shift the count. A reply whose first bytes came before
+// the latest "STATUS?" went out is no answer to it, whatever it holds.
+void RouteLine(std::string bytes, bool beganBeforeStatusQuery)
 {
     if (bytes.size() < 2)
         return;
@@ -179,7 +182,8 @@ void RouteLine(std::string bytes)
     ReceivedChunk reply;
     reply.bytes = std::move(bytes);
     ControlState.ReplyCount = static_cast<uint8_t>(ControlState.ReplyCount + 1);
-    reply.answersStatus = ControlState.StatusAnswerDue.exchange(false);
+    reply.answersStatus =
+        ControlState.StatusAnswerDue.exchange(false) && !beganBeforeStatusQuery;
     RxChunk = reply;
     RouteReply(reply);
 }
@@ -197,12 +201,16 @@ void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
     // CR wait for the rest of their reply. A routing that waits lets later bursts in, routed
     // from the nested call after the replies already waiting here, so the order holds.
     std::string &pending = ControlState.RxPending;
+    if (pending.empty())
+        gPendingSince = ControlState.StatusQueries;
     pending.append(reinterpret_cast<const char *>(buffer), length);
     for (size_t end = pending.find('\r'); end != std::string::npos; end = pending.find('\r')) {
         std::string line = pending.substr(0, end + 1);
         pending.erase(0, end + 1);
+        const bool beganBefore = gPendingSince != ControlState.StatusQueries;
+        gPendingSince = ControlState.StatusQueries;
         try {
-            RouteLine(std::move(line));
+            RouteLine(std::move(line), beganBefore);
         } catch (...) {
             // The handler is abandoned; the replies that came with the failed one go with it.
             pending.erase(0, pending.rfind('\r') + 1);

@@ -91,8 +91,10 @@ bool SendPrepared(std::string line, GuardRule rule)
         // Armed before the first byte: the reply can be routed before this thread runs again.
         ControlState.AwaitingReply = ArmsGuard(rule, line);
         const bool status = IsStatusQuery(line);
-        if (status)
+        if (status) {
+            ++ControlState.StatusQueries;
             ControlState.StatusAnswerDue = true;
+        }
         ok = WriteLine(line);
         written = ok;
         if (!ok && status)
