@@ -182,8 +182,7 @@ void RouteLine(std::string bytes, bool beganBeforeStatusQuery)
     ReceivedChunk reply;
     reply.bytes = std::move(bytes);
     ControlState.ReplyCount = static_cast<uint8_t>(ControlState.ReplyCount + 1);
-    reply.answersStatus =
-        ControlState.StatusAnswerDue.exchange(false) && !beganBeforeStatusQuery;
+    reply.answersStatus = ControlState.StatusAnswerDue.exchange(false) && !beganBeforeStatusQuery;
     RxChunk = reply;
     RouteReply(reply);
 }
