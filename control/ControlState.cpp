@@ -95,6 +95,7 @@ void TControlState::Reset()
     ProgressMode = 0;
     TrackCommand.clear();
     ReplyText.clear();
+    RxPending.clear();
     std::lock_guard<std::mutex> lock(lastSentMutex_);
     lastVSet1_.clear();
     lastVSet2_.clear();

@@ -71,12 +71,18 @@ struct TControlState
     TPendingSetpoints PendingSetpoint;
     // A "STATUS?" line went out and no complete reply has arrived since: the next one answers it.
     std::atomic<bool> StatusAnswerDue{false};
+    // How many "STATUS?" lines have gone out: bytes received before the latest one cannot
+    // begin its answer.
+    std::atomic<uint32_t> StatusQueries{0};
     // The open device went away; until a port is opened again, a line that fails says nothing.
     std::atomic<bool> DeviceLost{false};
     std::atomic<uint8_t> ModelIndex{0};
     std::atomic<uint8_t> ProgressMode{0};
     std::string TrackCommand; // UI thread only
     std::string ReplyText;    // UI thread only
+    // Bytes received and not yet routed, UI thread only: replies waiting behind one whose
+    // routing still runs, then the start of a reply whose CR has not come yet.
+    std::string RxPending;
 
     // The typed-entry last-sent texts, shared with the poll worker's flush.
     std::string LastSent(uint8_t typedOp) const;

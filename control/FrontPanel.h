@@ -19,6 +19,10 @@ public:
     // The user is typing into the field: it has the focus and holds text the user changed since
     // the panel last wrote it.
     virtual bool FieldEdited(Field field) const = 0;
+    // A readout or setpoint field whose value the supply has not confirmed for a while: stale
+    // true shows it as no longer current, ageSeconds since the reply that last refreshed it;
+    // stale false shows it as current again.
+    virtual void SetFieldStale(Field field, bool stale, int ageSeconds) = 0;
 
     virtual void SetOutputCaption(const std::string &caption) = 0; // BitBtn4
     virtual bool IsRadioChecked(int radio) const = 0;              // RadioButton1..3

@@ -18,6 +18,7 @@
 // The windows that the control code reads and writes. Must be set before any handler runs.
 void SetFrontPanel(FrontPanel *panel);
 FrontPanel &Panel();
+bool FrontPanelSet();
 
 // The serial component's write request: takes bytes in order, false when refused. Any thread.
 using PortWriter = std::function<bool(const uint8_t *data, size_t length)>;
@@ -142,16 +143,46 @@ void BitBtn4Click();
 // ---- Reply reception and routing (Router.cpp) -------------------------------------------------
 
 constexpr size_t kRxBufferSize = 2048; // the largest burst the serial component delivers
-// The main window's receive handler: copies the chunk, counts a reply on a final CR, routes it.
+// The main window's receive handler: every CR ends one reply, which is counted and routed whole;
+// bytes after the last CR are held for the next burst (a reply split over two).
 void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength);
+// Forgets the start of a reply still waiting for its CR.
+void DiscardPartialReply();
 // How many repeated status queries may run nested inside each other. A supply that keeps
 // answering an undecodable status would otherwise nest the re-query (and the stack) forever.
 constexpr int kMaxNestedStatusQueries = 8;
 void DecodeTrackStatus(const std::string &code);
 void ApplyOutputStatusLink(const std::string &c);
 void ApplyOutputStatusRecall(const std::string &c);
-// Byte i of the latest chunk as a one-character text, or empty when the chunk was shorter.
+// Byte i of the latest reply as a one-character text, or empty when the reply was shorter.
 std::string RxChar(size_t offset);
+
+// ---- The status read while polling (PolledStatus.cpp) -----------------------------------------
+
+// The answer to a cycle's "STATUS?": a mode changed at the supply is shown (radio, setpoint
+// controls, the remembered mode command) and an output switched off at the supply ends polling
+// as switching off does, all without a command. A text without the status's shape changes
+// nothing. True when the output went off.
+bool AdoptPolledStatus(const std::string &text);
+
+// ---- Watch over the poll (PollWatch.cpp) ------------------------------------------------------
+
+// How long after its last query a cycle may go without its last reply before it is ended and a
+// new one started, and how long a field may go without a reading before it is shown as not
+// current (a little over two cycles).
+constexpr int kCycleOverdueMs = 3000;
+constexpr int kReadingStaleMs = 6500;
+constexpr const char *kPollRestartedText = "Poll cycle incomplete: polling restarted";
+constexpr const char *kOutputOffAtSupplyText = "Output off at the supply";
+// Starts watching the poll if it is not watched yet. UI thread.
+void WatchPolling();
+// A new front panel: the watch forgets what it showed on the old one.
+void ForgetPollWatch();
+// A routed reply has just read the supply's value for field.
+void NoteReading(Field field);
+// For the watch (PollCycle.cpp): the cycle asked for last has sent its last query, or its
+// worker has ended, more than ms ago, and no newer cycle has been asked for since.
+bool PollCycleOverdue(int ms);
 
 // ---- Device loss and return (DeviceLoss.cpp) --------------------------------------------------
 

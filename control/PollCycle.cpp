@@ -26,9 +26,22 @@ struct PollWorkerState
     uint64_t requested = 0; // cycles asked for so far
     uint64_t started = 0;   // cycles the worker has begun
     Clock::time_point requestTime;
+    // When the cycle quietCycle sent its last query, or its worker ended without.
+    uint64_t quietCycle = 0;
+    Clock::time_point quietSince;
 };
 
 PollWorkerState gPoll;
+
+// From now on nothing more of this cycle goes out: its last reply is all that is still due.
+void NoteCycleQuiet(uint64_t cycle)
+{
+    std::lock_guard<std::mutex> lock(gPoll.mutex);
+    if (gPoll.quietCycle == cycle)
+        return;
+    gPoll.quietCycle = cycle;
+    gPoll.quietSince = Clock::now();
+}
 
 // True while this worker's cycle is still the one asked for last.
 bool CycleCurrent(uint64_t cycle)
@@ -50,6 +63,8 @@ void RunCycle(uint64_t cycle, Clock::time_point requestTime)
         if (!polling())
             return;
         SendPollQuery(step.query);
+        if (&step == kPollSequence.end() - 1)
+            NoteCycleQuiet(cycle);
         WaitRepeated(300, 1);
         FlushPendingSetpoint();
     }
@@ -77,10 +92,12 @@ void WorkerMain()
         try {
             RunCycle(cycle, requestTime);
         } catch (...) {
+            NoteCycleQuiet(cycle);
             std::lock_guard<std::mutex> lock(gPoll.mutex);
             gPoll.alive = false;
             return;
         }
+        NoteCycleQuiet(cycle);
     }
 }
 
@@ -90,6 +107,8 @@ void StartPollCycle()
 {
     if (ShuttingDown())
         return;
+    if (OnUiThread())
+        WatchPolling();
     std::thread finished;
     {
         std::lock_guard<std::mutex> lock(gPoll.mutex);
@@ -105,6 +124,13 @@ void StartPollCycle()
     // The previous worker has already left its loop; joining it costs nothing.
     if (finished.joinable())
         finished.join();
+}
+
+bool PollCycleOverdue(int ms)
+{
+    std::lock_guard<std::mutex> lock(gPoll.mutex);
+    return gPoll.requested != 0 && gPoll.quietCycle == gPoll.requested &&
+           Clock::now() - gPoll.quietSince > std::chrono::milliseconds(ms);
 }
 
 void PollCycle()

@@ -13,23 +13,22 @@ namespace {
 
 int gNestedStatusQueries = 0;
 
-// One chunk as the serial component delivered it, with what its arrival told.
+// One complete reply, up to and including its CR, with what its arrival told.
 struct ReceivedChunk
 {
     std::string bytes;
-    // The first complete reply since a "STATUS?" went out. Only such a chunk may change the
+    // The first complete reply since a "STATUS?" went out. Only such a reply may change the
     // output mode or the output: noise or a shifted reply must not switch the supply.
     bool answersStatus = false;
 
-    // The reply less its two terminator bytes; a 1-byte chunk (a lone terminator after a
-    // pause) carries no text.
+    // The reply less its two terminator bytes; a lone CR carries no text.
     std::string Text() const { return bytes.size() >= 2 ? bytes.substr(0, bytes.size() - 2) : ""; }
     // Byte offset as a one-character text, or empty when the chunk is shorter.
     std::string Char(size_t offset) const
     {
         return offset < bytes.size() ? std::string(1, bytes[offset]) : std::string();
     }
-    // The two-character output-mode code; empty (not a number) when the chunk is too short to
+    // The two-character output-mode code; empty (not a number) when the reply is too short to
     // hold both characters, so that bytes an earlier reply left behind are never decoded.
     std::string ModeCode() const
     {
@@ -38,9 +37,15 @@ struct ReceivedChunk
     }
 };
 
-// The latest chunk received. Each step of the router works on the chunk it is handed; only a
+// The latest reply received. Each step of the router works on the reply it is handed; only a
 // step that waited for a re-queried status reads, from here, the answer that arrived meanwhile.
 ReceivedChunk RxChunk;
+
+// No reply is anywhere near this long: bytes that have gone this far without a CR are noise,
+// and holding them longer would only spoil the next reply.
+constexpr size_t kMaxPartialReply = 256;
+// ControlState.StatusQueries when the first byte now waiting in RxPending was received.
+uint32_t gPendingSince = 0;
 
 void SetIfNumeric(Field field, const std::string &text)
 {
@@ -81,11 +86,16 @@ void RouteMonitor(const QueryStep &step, const ReceivedChunk &chunk)
 {
     if (step.feeds == ReplyFeeds::Status) {
         ControlState.ReplyCount = 0;
+        // The supply switched its output off itself: no further cycle.
+        if (chunk.answersStatus && AdoptPolledStatus(chunk.Text()))
+            return;
         StartPollCycle();
         return;
     }
     if (step.feeds != ReplyFeeds::Field)
         return;
+    if (IsNumber(chunk.Text()))
+        NoteReading(step.field);
     if (SetpointRowFor(step.field)) {
         // A setpoint the user changed and the worker has not sent yet, or one the user is
         // typing, is newer than the supply's reading: writing the reading over it would lose it.
@@ -157,20 +167,62 @@ std::string RxChar(size_t offset)
     return RxChunk.Char(offset);
 }
 
+namespace {
+
+// Counts one complete reply and routes it. A lone CR is no reply (every reply ends in two
+// terminator bytes): a stray one must not shift the count. A reply whose first bytes came before
+// the latest "STATUS?" went out is no answer to it, whatever it holds.
+void RouteLine(std::string bytes, bool beganBeforeStatusQuery)
+{
+    if (bytes.size() < 2)
+        return;
+    // What the receive storage holds of an overlong line: its end, with the CR.
+    if (bytes.size() > kRxBufferSize)
+        bytes.erase(0, bytes.size() - kRxBufferSize);
+    ReceivedChunk reply;
+    reply.bytes = std::move(bytes);
+    ControlState.ReplyCount = static_cast<uint8_t>(ControlState.ReplyCount + 1);
+    reply.answersStatus = ControlState.StatusAnswerDue.exchange(false) && !beganBeforeStatusQuery;
+    RxChunk = reply;
+    RouteReply(reply);
+}
+
+} // namespace
+
 void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
 {
     ClearGuardOnExit clearGuard;
     const size_t length = std::min({bufferLength, kRxBufferSize, size_t{0xFFFF}});
     if (length == 0 || !buffer)
         return;
-    ReceivedChunk chunk;
-    chunk.bytes.assign(reinterpret_cast<const char *>(buffer), length);
-    if (buffer[length - 1] == '\r') {
-        ControlState.ReplyCount = static_cast<uint8_t>(ControlState.ReplyCount + 1);
-        chunk.answersStatus = ControlState.StatusAnswerDue.exchange(false);
+    // A burst need not be one reply: a stray byte may join a reply's burst, and a reply may
+    // come in two bursts. Every CR ends one reply, routed once and whole; bytes after the last
+    // CR wait for the rest of their reply. A routing that waits lets later bursts in, routed
+    // from the nested call after the replies already waiting here, so the order holds.
+    std::string &pending = ControlState.RxPending;
+    if (pending.empty())
+        gPendingSince = ControlState.StatusQueries;
+    pending.append(reinterpret_cast<const char *>(buffer), length);
+    for (size_t end = pending.find('\r'); end != std::string::npos; end = pending.find('\r')) {
+        std::string line = pending.substr(0, end + 1);
+        pending.erase(0, end + 1);
+        const bool beganBefore = gPendingSince != ControlState.StatusQueries;
+        gPendingSince = ControlState.StatusQueries;
+        try {
+            RouteLine(std::move(line), beganBefore);
+        } catch (...) {
+            // The handler is abandoned; the replies that came with the failed one go with it.
+            pending.erase(0, pending.rfind('\r') + 1);
+            throw;
+        }
     }
-    RxChunk = chunk;
-    RouteReply(chunk);
+    if (pending.size() > kMaxPartialReply)
+        pending.clear();
+}
+
+void DiscardPartialReply()
+{
+    ControlState.RxPending.clear();
 }
 
 void DecodeTrackStatus(const std::string &code)

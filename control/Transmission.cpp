@@ -46,6 +46,10 @@ bool WriteLine(const std::string &line)
 void RunTimeoutCountdown()
 {
     RunOnUiThread([] {
+        // The bursts that reached the UI thread before this hand-over have been handled by now:
+        // a reply among them arrived, however late the UI thread came to it, and is no timeout.
+        if (!ControlState.AwaitingReply)
+            return;
         ControlState.ProgressMode = pmCountdown;
         ShowProgress();
         StepProgress();
@@ -87,8 +91,10 @@ bool SendPrepared(std::string line, GuardRule rule)
         // Armed before the first byte: the reply can be routed before this thread runs again.
         ControlState.AwaitingReply = ArmsGuard(rule, line);
         const bool status = IsStatusQuery(line);
-        if (status)
+        if (status) {
+            ++ControlState.StatusQueries;
             ControlState.StatusAnswerDue = true;
+        }
         ok = WriteLine(line);
         written = ok;
         if (!ok && status)

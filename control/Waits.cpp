@@ -149,27 +149,26 @@ struct HandOver
 };
 std::deque<std::shared_ptr<HandOver>> gHandOvers; // guarded by gWorkerMutex
 
-// UI thread: runs every hand-over that is still wanted.
-void RunHandOvers()
+// UI thread: runs the oldest hand-over still wanted. One per posted event, so that a hand-over
+// runs after the events posted before it (the bursts received meanwhile), not ahead of them.
+void RunHandOver()
 {
-    for (;;) {
-        std::shared_ptr<HandOver> next;
-        {
-            std::lock_guard<std::mutex> lock(gWorkerMutex);
-            if (gHandOvers.empty())
-                return;
-            next = std::move(gHandOvers.front());
+    std::shared_ptr<HandOver> next;
+    {
+        std::lock_guard<std::mutex> lock(gWorkerMutex);
+        while (!gHandOvers.empty() && gHandOvers.front()->abandoned)
             gHandOvers.pop_front();
-            if (next->abandoned)
-                continue;
-        }
-        RunHandler(next->body);
-        {
-            std::lock_guard<std::mutex> lock(gWorkerMutex);
-            next->done = true;
-        }
-        gWorkerCv.notify_all();
+        if (gHandOvers.empty())
+            return;
+        next = std::move(gHandOvers.front());
+        gHandOvers.pop_front();
     }
+    RunHandler(next->body);
+    {
+        std::lock_guard<std::mutex> lock(gWorkerMutex);
+        next->done = true;
+    }
+    gWorkerCv.notify_all();
 }
 
 } // namespace
@@ -192,7 +191,7 @@ bool RunOnUiThread(const std::function<void()> &body)
         std::lock_guard<std::mutex> lock(gWorkerMutex);
         gHandOvers.push_back(handOver);
     }
-    QMetaObject::invokeMethod(app, &RunHandOvers, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, &RunHandOver, Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(gWorkerMutex);
     gWorkerCv.wait(lock, [&] { return handOver->done || gWorkerStop || gShutdown.load(); });
     if (!handOver->done)

@@ -18,6 +18,12 @@ PortWriter gWriter;
 void SetFrontPanel(FrontPanel *panel)
 {
     gPanel = panel;
+    ForgetPollWatch();
+}
+
+bool FrontPanelSet()
+{
+    return gPanel != nullptr;
 }
 
 FrontPanel &Panel()

@@ -31,6 +31,7 @@ public:
     std::string FieldText(Field field) const override;
     void SetFieldText(Field field, const std::string &text) override;
     bool FieldEdited(Field field) const override;
+    void SetFieldStale(Field field, bool stale, int ageSeconds) override;
     void SetOutputCaption(const std::string &caption) override;
     bool IsRadioChecked(int radio) const override;
     void CheckRadio(int radio) override;

@@ -35,6 +35,11 @@ bool TProjectWindows::FieldEdited(Field field) const
     return Form1.FieldEdited(field);
 }
 
+void TProjectWindows::SetFieldStale(Field field, bool stale, int ageSeconds)
+{
+    Form1.SetFieldStale(field, stale, ageSeconds);
+}
+
 void TProjectWindows::SetOutputCaption(const std::string &caption)
 {
     Form1.SetOutputCaption(caption);

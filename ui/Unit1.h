@@ -34,6 +34,9 @@ public:
     std::string FieldText(Field field) const;
     void SetFieldText(Field field, const std::string &text);
     bool FieldEdited(Field field) const;
+    // Greys a field whose value is no longer current, with its age in the accessible
+    // description and the dynamic property "stale" (Unit1Freshness.cpp).
+    void SetFieldStale(Field field, bool stale, int ageSeconds);
     void SetOutputCaption(const std::string &caption);
     bool IsRadioChecked(int radio) const;
     void CheckRadio(int radio);

@@ -30,6 +30,8 @@ protected:
     {
         ControlFixture::SetUp();
         ControlState.ModelIndex = 1;
+        // The supply polled has its output on, and says so.
+        supply.SetReplies("STATUS?", {ScriptedSupply::Status("01", '1')});
     }
 
     // The output button with the output off: OUT1, then the first cycle on a worker.

@@ -89,15 +89,13 @@ const RouteRow kRouteRows[] = {
      rmMonitor, "1.0"},
     {"monitorTextKeptExactlyAsReceived", rmMonitor, 0, opStartPoll, C(" 1.5 "), 1, 1, " 1.5 ",
      0, rmMonitor, " 1.5 "},
-    {"splitReplyFirstPartUnderTheOldCount", rmMonitor, 1, opStartPoll, "2.50", 1, 1, "2.", 0,
-     rmMonitor, "2."},
-    {"splitReplySecondPartCountsAlone", rmMonitor, 1, opStartPoll, "0\n\r", 2, 2, "0", 0,
-     rmMonitor, "0"},
+    {"chunkWithoutCrWaitsForItsCr", rmMonitor, 1, opStartPoll, "2.50", 1, 0, "", 0, rmMonitor,
+     ""},
     {"twoBytesEndingInCrCount", rmMonitor, 0, opStartPoll, "\n\r", 1, 0, "", 0, rmMonitor, ""},
     {"twoBytesEndingInLfDoNotCount", rmMonitor, 0, opStartPoll, "\r\n", 0, 0, "", 0, rmMonitor,
      ""},
-    {"loneCrCountsWithEmptyText", rmMonitor, 0, opStartPoll, "\r", 1, 0, "", 0, rmMonitor, ""},
-    {"loneLfRoutedWithEmptyText", rmMonitor, 2, opStartPoll, "\n", 2, 0, "", 0, rmMonitor, ""},
+    {"loneCrIsNoReply", rmMonitor, 0, opStartPoll, "\r", 0, 0, "", 0, rmMonitor, ""},
+    {"loneLfWaitsForItsCr", rmMonitor, 2, opStartPoll, "\n", 2, 0, "", 0, rmMonitor, ""},
     {"linkIdentityReplyUnused", rmLink, 0, opLinkQuery, C("PSU DUAL 30V"), 1, 0, "", 0, rmLink,
      "PSU DUAL 30V"},
     {"linkVSET1SetsEdit5", rmLink, 1, opLinkQuery, C("12.000"), 2, 5, "12.000", 0, rmLink,
@@ -137,8 +135,8 @@ const RouteRow kRouteRows[] = {
      "ERR"},
     {"recallTenthReplyEndsRecallRouting", rmRecall, 9, opRecall, C("1.0"), 10, 0, "", 0, rmNone,
      "1.0"},
-    {"recallPartialChunkAtZeroEndsRecallRouting", rmRecall, 0, opRecall, "12.", 0, 0, "", 0,
-     rmNone, "1"},
+    {"recallPartialChunkWaitsForItsCr", rmRecall, 0, opRecall, "12.", 0, 0, "", 0, rmRecall,
+     ""},
     {"noneIgnoresReplies", rmNone, 3, opStartPoll, C("1.0"), 4, 0, "", 0, rmNone, "1.0"},
     {"unknownModeBehavesAsNone", 7, 4, opStartPoll, C("1.0"), 5, 0, "", 0, 7, "1.0"},
 };
@@ -168,6 +166,98 @@ TEST_P(Route, ActsByModeAndCount)
 
 INSTANTIATE_TEST_SUITE_P(Rows, Route, ::testing::ValuesIn(kRouteRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Router, EveryCrEndsOneReplyRoutedOnceWhole)
+{
+    // Monitor mode from count 0: Edit1 and Edit2 take the first two replies.
+    struct Row
+    {
+        const char *name;
+        std::vector<std::string> chunks;
+        uint8_t countAfter;
+        const char *edit1;
+        const char *edit2;
+    };
+    const Row rows[] = {
+        {"split over two bursts", {"1.0", "00\n\r"}, 1, "1.000", kOld},
+        {"split at the terminator", {"1.000\n", "\r"}, 1, "1.000", kOld},
+        {"two replies in one burst", {"1.000\n\r2.000\n\r"}, 2, "1.000", "2.000"},
+        {"stray byte joins a reply", {"1.000\n\r\xff", "2.000\n\r"}, 2, "1.000", kOld},
+        {"stray CR joins a reply", {"1.000\n\r\r", "2.000\n\r"}, 2, "1.000", "2.000"},
+        {"stray byte alone", {"\xff", "1.000\n\r", "2.000\n\r"}, 2, kOld, "2.000"},
+        {"noise too long for a reply", {std::string(300, 'A'), "1.000\n\r"}, 1, "1.000", kOld},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ControlState.RxPending.clear();
+        Type(Field::Edit1, kOld);
+        Type(Field::Edit2, kOld);
+        ControlState.ReplyMode = rmMonitor;
+        ControlState.ReplyCount = 0;
+        ControlState.OpCode = opStartPoll;
+        for (const std::string &chunk : row.chunks)
+            Deliver(chunk);
+        EXPECT_EQ(ControlState.ReplyCount, row.countAfter);
+        EXPECT_EQ(panel.FieldText(Field::Edit1), row.edit1);
+        EXPECT_EQ(panel.FieldText(Field::Edit2), row.edit2);
+    }
+}
+
+TEST_F(Router, PolledStatusShowsWhatTheSupplyDidAndSendsNothing)
+{
+    struct Row
+    {
+        const char *name;
+        std::string status;
+        bool answersStatus;
+        int radio;
+        const char *caption;
+        const char *trackCommand;
+        const char *rightStatus;
+    };
+    const Row rows[] = {
+        {"parallel at the supply", ScriptedSupply::Status("10", '1'), true, 2, "ON", "TRACK2", ""},
+        {"series at the supply", ScriptedSupply::Status("11", '1'), true, 3, "ON", "TRACK1", ""},
+        {"output off at the supply", ScriptedSupply::Status("01", '0'), true, 1, "OFF", "TRACK0",
+         kOutputOffAtSupplyText},
+        {"parallel and off", ScriptedSupply::Status("10", '0'), true, 2, "OFF", "TRACK2",
+         kOutputOffAtSupplyText},
+        {"no STATUS? asked for it", ScriptedSupply::Status("10", '0'), false, 1, "ON", "TRACK0",
+         ""},
+        {"too short", "TRK:1,0", true, 1, "ON", "TRACK0", ""},
+        {"unknown mode code", ScriptedSupply::Status("00", '0'), true, 1, "ON", "TRACK0", ""},
+        {"output byte no digit", ScriptedSupply::Status("10", 'x'), true, 1, "ON", "TRACK0", ""},
+        {"control byte inside", "TRK:1,0\x01OUT=0", true, 1, "ON", "TRACK0", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        panel.checkedRadio = 1;
+        panel.setpointEnabled = {{true, true, true, true, true}};
+        panel.outputCaption = "ON";
+        panel.status[3] = "";
+        Type(Field::Edit1, "7.000");
+        ControlState.TrackCommand = "TRACK0";
+        ControlState.OutputOn = true;
+        ControlState.PollEnabled = true;
+        ControlState.ReplyMode = rmMonitor;
+        ControlState.ReplyCount = 8;
+        ControlState.OpCode = opStartPoll;
+        ControlState.StatusAnswerDue = row.answersStatus;
+        Deliver(C(row.status));
+        const bool off = std::string(row.caption) == "OFF";
+        EXPECT_EQ(panel.checkedRadio, row.radio);
+        EXPECT_EQ(panel.setpointEnabled[3], row.radio == 1);
+        EXPECT_EQ(panel.outputCaption, row.caption);
+        EXPECT_EQ(ControlState.OutputOn, !off);
+        EXPECT_EQ(ControlState.ReplyMode, off ? rmNone : rmMonitor);
+        EXPECT_EQ(panel.FieldText(Field::Edit1), off ? "" : "7.000");
+        EXPECT_EQ(ControlState.TrackCommand, row.trackCommand);
+        EXPECT_EQ(panel.status[3], row.rightStatus);
+        EXPECT_TRUE(Lines().empty());
+        ControlState.PollEnabled = false;
+        StopPollWorker();
+    }
+}
 
 TEST_F(Router, NinthMonitorReplyRestartsTheCountAndThePoll)
 {
@@ -497,12 +587,17 @@ TEST_F(Router, ChunkLargerThanTheReceiveStorageIsCut)
     Deliver(std::string(kRxBufferSize - 2, '1') + "\n\r");
     EXPECT_EQ(ControlState.ReplyCount, 1);
     EXPECT_EQ(ControlState.ReplyText.size(), kRxBufferSize - 2);
-    // Longer: only the first kRxBufferSize bytes are kept, and they end in no CR.
+    EXPECT_EQ(RxChar(kRxBufferSize - 1), "\r");
+    EXPECT_EQ(RxChar(kRxBufferSize), "");
+    // Longer: only the first kRxBufferSize bytes are taken, and they end in no CR: no reply,
+    // and far too long to be the start of one. The next reply is read clean.
     Deliver(std::string(3000, '2') + "\n\r");
     EXPECT_EQ(ControlState.ReplyCount, 1);
-    EXPECT_EQ(ControlState.ReplyText, std::string(kRxBufferSize - 2, '2'));
-    EXPECT_EQ(RxChar(kRxBufferSize - 1), "2");
-    EXPECT_EQ(RxChar(kRxBufferSize), "");
+    EXPECT_EQ(ControlState.ReplyText, std::string(kRxBufferSize - 2, '1'));
+    Deliver(C("3.5"));
+    EXPECT_EQ(ControlState.ReplyCount, 2);
+    EXPECT_EQ(ControlState.ReplyText, "3.5");
+    EXPECT_EQ(panel.FieldText(Field::Edit2), "3.5");
 }
 
 TEST_F(Router, RandomBytesNeverCorruptTheFields)
@@ -525,7 +620,7 @@ TEST_F(Router, RandomBytesNeverCorruptTheFields)
         if (chunk.back() == '\r' && (count == 8 || count == 9))
             chunk.back() = '\n';
         Deliver(chunk);
-        EXPECT_LE(ControlState.ReplyText.size(), chunk.size());
+        EXPECT_LE(ControlState.ReplyText.size(), kRxBufferSize - 2);
         for (int f = 1; f <= 8; ++f) {
             const std::string text = panel.FieldText(static_cast<Field>(f));
             ASSERT_TRUE(text == kOld || IsNumber(text)) << "Edit" << f << " '" << text << "'";

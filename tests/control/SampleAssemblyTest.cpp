@@ -128,11 +128,12 @@ const AssemblyRow kRows[] = {
            {kOutputOff, kOutputOn},
            Cycle(With(0, "3.300"), S("01", '1'))}),
      {{WithValue(Quantity::VOut1, 3.3), OutputMode::Independent, true}}},
-    {"splitReplyCountsOnce",
+    // The halves of a split reply make one value, the whole reply's.
+    {"splitReplyCountsOnceWhole",
      Join(
          {{C("12.001"), "0.5", C("00")},
           {C("4.998"), C("1.250"), C("12.000"), C("5.000"), C("1.000"), C("2.000"), S("01", '1')}}),
-     {{WithValue(Quantity::IOut1, 0.0), OutputMode::Independent, true}}},
+     {{WithValue(Quantity::IOut1, 0.5), OutputMode::Independent, true}}},
 };
 
 class SampleAssembly : public ControlFixture

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bursts of garbage on the line, in every reply mode: before the first link, during a link,
 // while polling, during a recall and with the output switched off. Whatever arrives, a field
-// only ever receives a number text, a chunk counts as a reply exactly when it ends in CR, and
-// the panel goes on working.
+// only ever receives a number text, every CR ends one reply, and the panel goes on working:
+// polling goes on.
 
 #include "tests/faults/FaultFixture.h"
 
@@ -112,19 +112,27 @@ protected:
         return n;
     }
 
-    // With nothing else on the line: every chunk counted exactly when it ended in CR, and left
-    // ReplyText as its bytes less the last two.
-    void ExpectCountedAndRouted(size_t firstChunk, uint8_t countBefore)
+    // With nothing else on the line: every CR ended one reply, but for a lone CR that ends no
+    // reply's text and terminator, and ReplyText is the last of them less its terminator bytes
+    // (unchanged when none came).
+    void ExpectCountedAndRouted(size_t firstChunk, uint8_t countBefore,
+                                const std::string &textBefore)
     {
+        std::string bytes;
+        for (size_t i = firstChunk; i < chunks.size(); ++i)
+            bytes += chunks[i].bytes;
         uint8_t count = countBefore;
-        for (size_t i = firstChunk; i < chunks.size(); ++i) {
-            const std::string &bytes = chunks[i].bytes;
-            if (!bytes.empty() && bytes.back() == '\r')
-                ++count;
-            const std::string text = bytes.size() >= 2 ? bytes.substr(0, bytes.size() - 2) : "";
-            EXPECT_EQ(chunks[i].replyText, text) << "chunk " << i << " of " << bytes.size();
+        std::string text = textBefore;
+        for (size_t start = 0, end; (end = bytes.find('\r', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = bytes.substr(start, end + 1 - start);
+            if (line.size() < 2)
+                continue;
+            ++count;
+            text = line.substr(0, line.size() - 2);
         }
         EXPECT_EQ(ControlState.ReplyCount, count) << ChunkLog();
+        EXPECT_EQ(ControlState.ReplyText, text) << ChunkLog();
     }
 
     // A box the user can see is a conversion error and nothing else.
@@ -147,7 +155,7 @@ TEST_P(GarbageBurst, FieldsOnlyEverGetNumbersAndThePanelGoesOn)
     case Phase::BeforeLink: {
         // The control state starts zero-filled: link mode, count 0.
         SendAndReceive();
-        ExpectCountedAndRouted(0, 0);
+        ExpectCountedAndRouted(0, 0, "");
         if (garbage() == Garbage::OversizedBurst) {
             ASSERT_EQ(chunks.size(), 2u) << ChunkLog();
             EXPECT_EQ(chunks[0].bytes.size(), kRxBufferSize);
@@ -173,19 +181,36 @@ TEST_P(GarbageBurst, FieldsOnlyEverGetNumbersAndThePanelGoesOn)
         ASSERT_TRUE(sent);
         SupplyRig::Serve(300);
         break;
-    case Phase::DuringPolling:
+    case Phase::DuringPolling: {
         SupplyForPolling();
         SendAtCount(rmMonitor, 3);
         SwitchOnAndPoll();
-        SupplyRig::WaitUntil(
-            [&] {
-                return PollLines().size() > kPollQueries.size() + 3 || (sent && !PollWorkerAlive());
-            },
-            10000);
-        ASSERT_TRUE(sent);
+        ASSERT_TRUE(SupplyRig::WaitUntil([&] { return sent; })) << ChunkLog();
+        // Polling goes on: two whole cycles more go out, and their replies are read again.
+        const size_t linesAtGarbage = PollLines().size();
+        const size_t writesAtGarbage = panel.fieldWrites.size();
+        EXPECT_TRUE(SupplyRig::WaitUntil(
+            [&] { return PollLines().size() >= linesAtGarbage + 2 * kPollQueries.size(); }, 30000))
+            << ChunkLog();
+        EXPECT_TRUE(ControlState.OutputOn);
+        const std::vector<HistoryPanel::FieldWrite> later(
+            panel.fieldWrites.begin() + static_cast<std::ptrdiff_t>(writesAtGarbage),
+            panel.fieldWrites.end());
+        for (const auto &[field, text] :
+             std::vector<std::pair<Field, std::string>>{{Field::Edit1, "7.000"},
+                                                        {Field::Edit2, "0.700"},
+                                                        {Field::Edit3, "3.000"},
+                                                        {Field::Edit4, "0.300"}}) {
+            EXPECT_TRUE(std::any_of(later.begin(), later.end(),
+                                    [&](const HistoryPanel::FieldWrite &w) {
+                                        return w.field == field && w.text == text;
+                                    }))
+                << "Edit" << static_cast<int>(field) << " was not read again";
+        }
         SupplyRig::Handle([] { BitBtn4Click(); });
         EXPECT_TRUE(rig->WaitForLine("OUT0"));
         break;
+    }
     case Phase::DuringRecall:
         SupplyForLink(false);
         ControlState.OpCode = opIdle;
@@ -202,8 +227,9 @@ TEST_P(GarbageBurst, FieldsOnlyEverGetNumbersAndThePanelGoesOn)
         ASSERT_EQ(ControlState.ReplyMode, rmNone);
         const size_t writes = panel.fieldWrites.size();
         const size_t firstChunk = chunks.size();
+        const std::string textBefore = ControlState.ReplyText;
         SendAndReceive();
-        ExpectCountedAndRouted(firstChunk, 255);
+        ExpectCountedAndRouted(firstChunk, 255, textBefore);
         EXPECT_EQ(panel.fieldWrites.size(), writes) << "nothing is routed with the output off";
         break;
     }

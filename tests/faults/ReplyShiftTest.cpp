@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One reply lost, doubled or split over two bursts during the link, the poll cycle and the
-// recall: replies are placed by their count alone, so every later row of the sequence's table
-// shifts by one, and nothing worse happens.
+// recall: replies are placed by their count, so a lost or doubled one shifts every later row of
+// the sequence's table by one, and nothing worse happens; a split one is routed once, whole.
 
 #include "tests/faults/FaultFixture.h"
 
@@ -140,22 +140,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "",
                   kZeroSetpoints},
-        // "6.0" comes first, under VSET1's count ("6" into Edit5); "00" then counts as VSET2.
-        ShiftCase{"SplitVSet2ReplyWritesItsHalvesIntoVSet1AndVSet2",
+        // A reply split over two bursts is routed once, whole: no half of it lands in a row.
+        ShiftCase{"SplitVSet2ReplyIsRoutedOnceWhole",
                   Fault::Split,
                   3,
-                  {{Field::Edit5, {"12.345", "6"}},
-                   {Field::Edit7, {"00"}},
+                  {{Field::Edit5, {"12.345"}},
+                   {Field::Edit7, {"6.000"}},
                    {Field::Edit6, {"1.500"}},
                    {Field::Edit8, {"0.250"}}},
-                  {{Field::Edit7, "6.000"}},
+                  {{Field::Edit5, "6"}, {Field::Edit7, "00"}, {Field::Edit7, "6"}},
                   Joined(kLinkQueries, {"OUT0"}),
                   "",
                   "",
                   kZeroSetpoints},
-        // The second half " OUT=0" LF CR counts as the status: its mode code is "=" LF and it
-        // has no offset 12, whatever longer reply lay in the buffer before.
-        ShiftCase{"SplitStatusReplyIsNotDecodedFromTheBytesBefore",
+        // The status arrives in two bursts and is decoded from the whole reply: no error, no
+        // repeated query, the output state it reports is applied.
+        ShiftCase{"SplitStatusReplyIsDecodedWhole",
                   Fault::Split,
                   10,
                   {{Field::Edit5, {"12.345"}},
@@ -163,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {Field::Edit6, {"1.500"}},
                    {Field::Edit8, {"0.250"}}},
                   {},
-                  kLinkQueries,
-                  kNoValue,
-                  kTrackError,
-                  {"12.345", "1.500", "6.000", "0.250"}}),
+                  Joined(kLinkQueries, {"OUT0"}),
+                  "",
+                  "",
+                  kZeroSetpoints}),
     [](const ::testing::TestParamInfo<ShiftCase> &info) { return info.param.name; });
 
 // ---- Poll cycle --------------------------------------------------------------------------------
@@ -256,18 +256,20 @@ TEST_F(MonitorShift, DuplicatedReplyShiftsTheCycleAndTheEarlyRestartRealigns)
     EXPECT_TRUE(FieldsOnlyGotNumbers());
 }
 
-TEST_F(MonitorShift, SplitReplyWritesItsFirstHalfIntoThePreviousRow)
+TEST_F(MonitorShift, SplitReplyIsRoutedOnceWhole)
 {
     Inject(rig->sim, Fault::Split, 5);
     SwitchOnAndPoll();
-    // VSET1's reply comes as "7.0" and "00" LF CR: the first half is routed under IOUT2's count
-    // ("7" into Edit4), the second counts as VSET1 ("00" into Edit5). The next cycle mends both.
+    // VSET1's reply comes as "7.0" and "00" LF CR: the first half waits for the second, and the
+    // whole reply is VSET1's. Neither half is written into a field.
     ASSERT_TRUE(
         SupplyRig::WaitUntil([&] { return PollLines().size() > 2 * kPollQueries.size(); }, 20000))
         << ChunkLog();
 
-    EXPECT_TRUE(FieldGot(Field::Edit4, {"0.300", "7", "0.300"}));
-    EXPECT_TRUE(FieldGot(Field::Edit5, {"00", "7.000"}));
+    EXPECT_TRUE(FieldGot(Field::Edit4, {"0.300"}));
+    EXPECT_TRUE(FieldNeverGot(Field::Edit4, "7"));
+    EXPECT_TRUE(FieldNeverGot(Field::Edit5, "00"));
+    EXPECT_TRUE(FieldGot(Field::Edit5, {"7.000"}));
     EXPECT_EQ(Head(PollLines(), 2 * kPollQueries.size()), Joined(kPollQueries, kPollQueries));
     ExpectFieldsRead(kPolledFields);
     EXPECT_FALSE(panel.RanCountdown());
@@ -336,23 +338,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "",
                   {"2.000", "4.000", "2.000", "0.200"}},
-        // "2.0" arrives under count 0, which ends recall routing: nothing later is placed.
-        ShiftCase{"SplitFirstReplyEndsTheRecallRouting",
+        // Split replies are routed once, whole: the recall reads every row as a clean one.
+        ShiftCase{"SplitFirstReplyIsRoutedOnceWhole",
                   Fault::Split,
                   1,
-                  {},
-                  {{Field::Edit5, "2.000"},
-                   {Field::Edit7, "4.000"},
-                   {Field::Edit6, "0.200"},
-                   {Field::Edit8, "0.400"},
-                   {Field::Edit5, "00"}},
+                  {{Field::Edit5, {"2.000"}},
+                   {Field::Edit7, {"4.000"}},
+                   {Field::Edit6, {"0.200"}},
+                   {Field::Edit8, {"0.400"}}},
+                  {{Field::Edit5, "2"}, {Field::Edit5, "00"}},
                   kRecallLines,
                   "",
                   "",
-                  kZeroSetpoints},
-        // The second half " OUT=0" LF CR counts as the status and its mode code is no number:
-        // the status is queried again and decodes well.
-        ShiftCase{"SplitStatusReplyIsQueriedAgain",
+                  {"2.000", "0.200", "4.000", "0.400"}},
+        ShiftCase{"SplitStatusReplyIsDecodedWholeAndNotQueriedAgain",
                   Fault::Split,
                   9,
                   {{Field::Edit5, {"2.000"}},
@@ -360,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Field::Edit6, {"0.200"}},
                    {Field::Edit8, {"0.400"}}},
                   {},
-                  Joined(kRecallLines, {"STATUS?"}),
+                  kRecallLines,
                   "",
                   "",
                   {"2.000", "0.200", "4.000", "0.400"}}),

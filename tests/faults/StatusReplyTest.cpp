@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Status replies the panel cannot decode, in the link and in the recall: a bad mode code is
 // reported and queried again, a bad output byte is a conversion error that switches nothing, and
-// a reply too short to hold offsets 4, 6 and 12 is never decoded from bytes an earlier, longer
-// chunk left in the receive buffer.
+// a reply too short to hold offsets 4, 6 and 12 is never decoded from bytes that came before it.
 
 #include "tests/faults/FaultFixture.h"
 
@@ -119,10 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"UndecodableOutputByteIsAConversionErrorThatSwitchesNothing", BadStatus::Output,
                    psusim::OutputMode::Parallel, Joined(kLinkQueries, {"TRACK2"}), kBadOutput, "",
                    kAsRead},
-        // "TRK" LF CR holds offset 4 but not 6 or 12; the long status before it would have
-        // meant series mode (TRACK1) and output on (OUT1).
-        StatusCase{"TooShortStatusIsNeverDecodedFromTheLongerChunkBefore", BadStatus::Short,
-                   psusim::OutputMode::Independent, kLinkQueries, kNoValue, kTrackError, kAsRead}),
+        // The long status, still waiting for its CR, is joined by "TRK" LF CR: a reply begun
+        // before the status query went out answers no status query, and nothing is decoded
+        // from it. The long status would have meant series mode (TRACK1) and output on (OUT1).
+        StatusCase{"TooShortStatusIsNeverDecodedFromTheLongerChunkBefore",
+                   BadStatus::Short,
+                   psusim::OutputMode::Independent,
+                   kLinkQueries,
+                   "",
+                   "",
+                   {"0.000", "0.000", "0.000", "0.000"}}),
     [](const ::testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
 
 // ---- Recall ------------------------------------------------------------------------------------

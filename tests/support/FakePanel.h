@@ -16,6 +16,11 @@ public:
     std::string FieldText(Field field) const override;
     void SetFieldText(Field field, const std::string &text) override;
     bool FieldEdited(Field field) const override { return edited[static_cast<size_t>(field)]; }
+    void SetFieldStale(Field field, bool stale, int ageSeconds) override
+    {
+        this->stale[static_cast<size_t>(field)] = stale;
+        staleAge[static_cast<size_t>(field)] = stale ? ageSeconds : -1;
+    }
     void SetOutputCaption(const std::string &caption) override { outputCaption = caption; }
     bool IsRadioChecked(int radio) const override { return checkedRadio == radio; }
     void CheckRadio(int radio) override { checkedRadio = radio; }
@@ -53,6 +58,8 @@ public:
 
     std::array<std::string, 9> fields; // indexed by Field
     std::array<bool, 9> edited{};      // indexed by Field; cleared when the panel writes
+    std::array<bool, 9> stale{};       // indexed by Field: shown as not current
+    std::array<int, 9> staleAge{{-1, -1, -1, -1, -1, -1, -1, -1, -1}}; // seconds; -1 when current
     std::string outputCaption = "OFF";
     int checkedRadio = 1;
     std::array<bool, 5> setpointEnabled{{true, true, true, true, true}};

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The status reply of each poll cycle: what the supply did at its own panel, or by its own
+// protection, is shown as it is, and nothing is sent for it.
+
+#include "control/Init.h"
+
+#include <optional>
+
+namespace {
+
+struct PolledStatus
+{
+    int radio;
+    int mode;
+    const char *command; // the mode command that selects this mode
+    bool outputOn;
+};
+
+// The status's shape: printable, long enough for offsets 4, 6 and 12, a known mode code there and
+// an output byte of 0 or 1. Anything else is noise or a shifted reply.
+std::optional<PolledStatus> ParseStatus(const std::string &text)
+{
+    if (text.size() < 13)
+        return std::nullopt;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c >= 0x7F)
+            return std::nullopt;
+    }
+    const char output = text[12];
+    if (output != '0' && output != '1')
+        return std::nullopt;
+    const std::string code{text[4], text[6]};
+    PolledStatus status{0, 0, nullptr, output == '1'};
+    if (code == "01")
+        status = {1, opTrackIndep, "TRACK0", status.outputOn};
+    else if (code == "10")
+        status = {2, opTrackParallel, "TRACK2", status.outputOn};
+    else if (code == "11")
+        status = {3, opTrackSeries, "TRACK1", status.outputOn};
+    else
+        return std::nullopt;
+    return status;
+}
+
+void AdoptMode(const PolledStatus &status)
+{
+    FrontPanel &panel = Panel();
+    if (panel.IsRadioChecked(status.radio))
+        return;
+    // Checked without its click handler: the mode logic would send the mode command and switch
+    // the output off, and the supply is in this mode already.
+    panel.CheckRadio(status.radio);
+    SetModeControls(status.mode);
+    ControlState.TrackCommand = status.command;
+}
+
+// The state after switching off, reached without "OUT0".
+void AdoptOutputOff()
+{
+    ControlState.PollEnabled = false;
+    ControlState.ReplyMode = rmNone;
+    Panel().SetOutputCaption("OFF");
+    ControlState.OutputOn = false;
+    ControlState.ReplyCount = 255;
+    // A setpoint change still waiting goes out with the poll's flush after this reply's pause:
+    // the user asked for it, and it is sent to a supply that is off now.
+    if (!ControlState.PendingSetpoint.Any())
+        ControlState.OpCode = opIdle;
+    ClearReadouts();
+    Panel().SetStatusText(3, kOutputOffAtSupplyText);
+}
+
+} // namespace
+
+bool AdoptPolledStatus(const std::string &text)
+{
+    // Only while the poll runs alone: switching, a mode change or a save silence it first, and
+    // what they send is newer than what this status says.
+    if (!ControlState.PollEnabled || !ControlState.OutputOn)
+        return false;
+    const std::optional<PolledStatus> status = ParseStatus(text);
+    if (!status)
+        return false;
+    AdoptMode(*status);
+    if (status->outputOn)
+        return false;
+    AdoptOutputOff();
+    return true;
+}
