@@ -108,12 +108,14 @@ TEST_P(LinkShift, LaterRowsShiftByOne)
     EXPECT_FALSE(ControlState.OutputOn);
 }
 
-const std::vector<std::string> kZeroSetpoints = {"0.000", "0.000", "0.000", "0.000"};
+// The setpoint fields as the panel starts, before anything was placed in them.
+const std::vector<std::string> kUntouchedSetpoints = {"0.000", "0.000", "0.000", "0.000"};
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LinkShift,
     ::testing::Values(
         // The guard is armed on every link query: the next query runs into the countdown.
+        // ISET2 keeps the text it had before the link.
         ShiftCase{
             "DroppedISet2ReplySendsTheNextQueryIntoTheCountdown",
             Fault::Drop,
@@ -123,11 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
             Head(kLinkQueries, 5),
             "",
             "",
-            kZeroSetpoints},
+            {"12.345", "1.500", "6.000", "0.000"}},
         // Reply 3 is the copy: VSET2 gets VSET1's value, ISET1 VSET2's, ISET2 ISET1's, and the
         // status row falls on IOUT2's reply, which came before any "STATUS?" went out: it is
         // not decoded and switches nothing. Closing the progress there idles the control state,
-        // so the status query is never sent; the link runs on to its model reset.
+        // so the status query is never sent; the link runs on to its end, and the fields keep
+        // what was routed into them.
         ShiftCase{"DuplicatedVSet1ReplyFillsVSet2AndSwitchesNothing",
                   Fault::Duplicate,
                   2,
@@ -139,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Head(kLinkQueries, 9),
                   "",
                   "",
-                  kZeroSetpoints},
+                  {"12.345", "6.000", "12.345", "1.500"}},
         // "6.0" comes first, under VSET1's count ("6" into Edit5); "00" then counts as VSET2.
         ShiftCase{"SplitVSet2ReplyWritesItsHalvesIntoVSet1AndVSet2",
                   Fault::Split,
@@ -152,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Joined(kLinkQueries, {"OUT0"}),
                   "",
                   "",
-                  kZeroSetpoints},
+                  {"6", "1.500", "00", "0.250"}},
         // The second half " OUT=0" LF CR counts as the status: its mode code is "=" LF and it
         // has no offset 12, whatever longer reply lay in the buffer before.
         ShiftCase{"SplitStatusReplyIsNotDecodedFromTheBytesBefore",
@@ -349,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kRecallLines,
                   "",
                   "",
-                  kZeroSetpoints},
+                  kUntouchedSetpoints},
         // The second half " OUT=0" LF CR counts as the status and its mode code is no number:
         // the status is queried again and decodes well.
         ShiftCase{"SplitStatusReplyIsQueriedAgain",
