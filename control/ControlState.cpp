@@ -55,29 +55,36 @@ void TPendingSetpoints::ClearAll()
         op = opIdle;
 }
 
-std::string *TControlState::LastSentSlot(uint8_t typedOp)
+namespace {
+
+// Edit5..Edit8 as 0..3; -1 for a field that is no setpoint.
+int SetpointIndex(Field field)
 {
-    switch (typedOp) {
-    case opTypedVSet1: return &lastVSet1_;
-    case opTypedVSet2: return &lastVSet2_;
-    case opTypedISet1: return &lastISet1_;
-    case opTypedISet2: return &lastISet2_;
-    default: return nullptr;
-    }
+    const int index = static_cast<int>(field) - static_cast<int>(Field::Edit5);
+    return index >= 0 && index < 4 ? index : -1;
 }
 
-std::string TControlState::LastSent(uint8_t typedOp) const
+} // namespace
+
+std::optional<double> TControlState::HeldSetpoint(Field field) const
 {
-    std::lock_guard<std::mutex> lock(lastSentMutex_);
-    const std::string *slot = const_cast<TControlState *>(this)->LastSentSlot(typedOp);
-    return slot ? *slot : std::string();
+    const int index = SetpointIndex(field);
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    return index < 0 ? std::nullopt : held_[static_cast<size_t>(index)];
 }
 
-void TControlState::SetLastSent(uint8_t typedOp, const std::string &text)
+void TControlState::SetHeldSetpoint(Field field, double value)
 {
-    std::lock_guard<std::mutex> lock(lastSentMutex_);
-    if (std::string *slot = LastSentSlot(typedOp))
-        *slot = text;
+    const int index = SetpointIndex(field);
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    if (index >= 0)
+        held_[static_cast<size_t>(index)] = value;
+}
+
+void TControlState::ForgetHeldSetpoints()
+{
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    held_.fill(std::nullopt);
 }
 
 void TControlState::Reset()
@@ -96,9 +103,5 @@ void TControlState::Reset()
     TrackCommand.clear();
     ReplyText.clear();
     RxPending.clear();
-    std::lock_guard<std::mutex> lock(lastSentMutex_);
-    lastVSet1_.clear();
-    lastVSet2_.clear();
-    lastISet1_.clear();
-    lastISet2_.clear();
+    ForgetHeldSetpoints();
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 enum OpCodes : uint8_t {
@@ -84,17 +85,19 @@ struct TControlState
     // routing still runs, then the start of a reply whose CR has not come yet.
     std::string RxPending;
 
-    // The typed-entry last-sent texts, shared with the poll worker's flush.
-    std::string LastSent(uint8_t typedOp) const;
-    void SetLastSent(uint8_t typedOp, const std::string &text);
+    // What the supply holds for each setpoint field (Edit5..Edit8) as far as the panel knows:
+    // the value of the last setpoint line written whole, or of the supply's own reading shown
+    // since; none before either. Shared with the poll worker's flush.
+    std::optional<double> HeldSetpoint(Field field) const;
+    void SetHeldSetpoint(Field field, double value);
+    void ForgetHeldSetpoints();
 
     // Back to the zero-filled start state.
     void Reset();
 
 private:
-    mutable std::mutex lastSentMutex_;
-    std::string lastVSet1_, lastVSet2_, lastISet1_, lastISet2_;
-    std::string *LastSentSlot(uint8_t typedOp);
+    mutable std::mutex heldMutex_;
+    std::array<std::optional<double>, 4> held_;
 };
 
 extern TControlState ControlState;

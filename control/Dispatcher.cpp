@@ -69,8 +69,8 @@ void RunTrackOperation(uint8_t op, const char *command)
 void RunSetpointOperation(uint8_t op, const SetpointRow &row, const std::string &text)
 {
     const bool typed = op == row.typedOp;
-    if (typed && text == ControlState.LastSent(op)) {
-        // The supply was last sent this very text: nothing waits to go out for this field.
+    if (typed && HoldsSetpoint(row, text)) {
+        // The supply holds this very value: nothing waits to go out for this field.
         ControlState.PendingSetpoint.Clear(row.field);
         return;
     }
@@ -78,12 +78,7 @@ void RunSetpointOperation(uint8_t op, const SetpointRow &row, const std::string 
         ControlState.PendingSetpoint.Set(row.field, op);
         return;
     }
-    const std::string line = SetpointCommand(row, text);
-    if (!line.empty()) {
-        SendCommand(line);
-        // After a spinner line the last typed text no longer says what the supply holds.
-        ControlState.SetLastSent(row.typedOp, typed ? text : std::string());
-    }
+    SendSetpoint(row, text);
     if (!typed)
         ControlState.OpCode = opIdle;
 }
@@ -128,6 +123,15 @@ std::string SetpointCommand(const SetpointRow &row, const std::string &text)
     if (!WithinSetpointLimit(row, StrToFloat(text)))
         return std::string();
     return row.prefix + FormatSetpoint(text);
+}
+
+bool SendSetpoint(const SetpointRow &row, const std::string &text)
+{
+    const std::string line = SetpointCommand(row, text);
+    if (line.empty() || !SendCommand(line))
+        return false;
+    ControlState.SetHeldSetpoint(row.field, StrToFloat(text));
+    return true;
 }
 
 void RunSetpointOperation(uint8_t op, const std::string &text)

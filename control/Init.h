@@ -219,6 +219,8 @@ bool CanStepDown(double value);
 std::string FormatForModel(double value);
 std::string ZeroText();
 void SelectModel(int k);
+// The selected model's menu item marked, its caption on the main window.
+void MarkSelectedModel();
 void ResetModelCaptions();
 void InitCaptions();
 

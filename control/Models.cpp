@@ -114,19 +114,33 @@ void ResetModelCaptions()
         Panel().SetModelCaption(k, kModels[k - 1].caption);
 }
 
+void MarkSelectedModel()
+{
+    const int k = ControlState.ModelIndex;
+    if (k < 1 || k > 3)
+        return;
+    ResetModelCaptions();
+    Panel().SetModelCaption(k, std::string("->") + kModels[k - 1].caption);
+    Panel().SetWindowCaption(kModels[k - 1].caption);
+}
+
 void SelectModel(int k)
 {
     if (k < 1 || k > 3)
         return;
     ControlState.ModelIndex = static_cast<uint8_t>(k);
-    ResetModelCaptions();
-    Panel().SetModelCaption(k, std::string("->") + kModels[k - 1].caption);
-    Panel().SetWindowCaption(kModels[k - 1].caption);
-    for (Field field : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8})
-        SetField(field, kModels[k - 1].zeroText);
-    // The fields no longer hold the changes that waited for the poll; sending them now would
-    // put the zero texts on the supply.
-    ControlState.PendingSetpoint.ClearAll();
+    MarkSelectedModel();
+    // The fields keep their setpoints, shown at this model's resolution; nothing is sent. A
+    // field the user is typing into is left to the user.
+    for (Field field : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8}) {
+        double value = 0;
+        const std::string text = Panel().FieldText(field);
+        if (Panel().FieldEdited(field) || !TryStrToFloat(text, value))
+            continue;
+        const std::string shown = FormatForModel(value);
+        if (shown != text)
+            SetField(field, shown);
+    }
 }
 
 void InitCaptions()

@@ -149,15 +149,15 @@ void FlushPendingSetpoint()
         if (ControlState.PendingSetpoint.Of(row.field) == opIdle)
             continue;
         // The fields belong to the UI thread: the line is made there, and sent from here.
-        std::string line;
-        if (!RunOnUiThread([&] { line = TakePendingSetpointLine(row); }))
+        std::string text;
+        if (!RunOnUiThread([&] { text = TakePendingSetpointText(row); }))
             return;
-        if (!line.empty())
-            SendCommand(line);
+        if (!text.empty())
+            SendSetpoint(row, text);
     }
 }
 
-std::string TakePendingSetpointLine(const SetpointRow &row)
+std::string TakePendingSetpointText(const SetpointRow &row)
 {
     // A field the user is typing into holds no setpoint yet: its change waits for Enter, or
     // for the user to leave the field.
@@ -169,26 +169,17 @@ std::string TakePendingSetpointLine(const SetpointRow &row)
     const uint8_t op = ControlState.PendingSetpoint.Take(row.field);
     if (op == opIdle)
         return std::string();
-    std::string text = panel.FieldText(row.field);
+    const std::string text = panel.FieldText(row.field);
     double value = 0;
-    if (!TryStrToFloat(text, value)) {
-        // Typed over without Enter: stays pending until the field holds a number again.
-        ControlState.PendingSetpoint.Restore(row.field, op);
+    const std::string rejection = EntryRejection(row, text, value);
+    if (!rejection.empty()) {
+        // Left holding what Enter would not take: nothing of it reaches the supply.
+        RejectEntry(row, rejection);
         return std::string();
     }
-    bool typed = op == row.typedOp;
-    if (!WithinSetpointLimit(row, value)) {
-        // What Enter does with such a text.
-        text = ZeroText();
-        SetField(row.field, text);
-        typed = true;
-    }
-    if (typed && text == ControlState.LastSent(row.typedOp))
+    if (op == row.typedOp && HoldsSetpoint(row, text))
         return std::string();
-    const std::string line = SetpointCommand(row, text);
-    if (!line.empty())
-        ControlState.SetLastSent(row.typedOp, typed ? text : std::string());
-    return line;
+    return text;
 }
 
 void StopPollWorker()

@@ -49,7 +49,8 @@ uint32_t gPendingSince = 0;
 
 void SetIfNumeric(Field field, const std::string &text)
 {
-    if (IsNumber(text))
+    // A setpoint reading is also what the supply holds from now on.
+    if (IsNumber(text) && !AdoptSetpointReading(field, text))
         SetField(field, text);
 }
 
@@ -66,7 +67,7 @@ void RouteLink(const QueryStep &step, const ReceivedChunk &chunk)
     switch (step.feeds) {
     case ReplyFeeds::Nothing: break;
     case ReplyFeeds::Field:
-        IsNumber(chunk.Text()) ? SetField(step.field, chunk.Text()) : StepProgress();
+        IsNumber(chunk.Text()) ? SetIfNumeric(step.field, chunk.Text()) : StepProgress();
         break;
     case ReplyFeeds::Progress: StepProgress(); break;
     case ReplyFeeds::Status:

@@ -26,7 +26,10 @@ void LinkSupply()
     // A loss during the link stays on show.
     if (!ControlState.DeviceLost)
         panel.SetStatusText(1, "");
-    SelectModel(1);
+    // The model stays the one the user chose; the fields keep the setpoints just read.
+    if (!CurrentModel())
+        ControlState.ModelIndex = 1;
+    MarkSelectedModel();
 }
 
 void ResetLinkState()
@@ -36,8 +39,10 @@ void ResetLinkState()
     ControlState.ReplyMode = rmLink;
     ControlState.OutputOn = false;
     ControlState.TrackCommand = "TRACK0";
-    // A link reads every setpoint afresh; a change left waiting from before must not follow it.
+    // A link reads every setpoint afresh; a change left waiting from before must not follow it,
+    // and what the supply held before is known again only when its reading arrives.
     ControlState.PendingSetpoint.ClearAll();
+    ControlState.ForgetHeldSetpoints();
     Panel().SetLinkImage(1);
 }
 

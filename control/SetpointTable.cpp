@@ -3,6 +3,8 @@
 
 #include "control/Init.h"
 
+#include <cmath>
+
 const std::array<SetpointRow, 4> kSetpointRows = {{
     {Field::Edit5, "VSET1:", opSpinVSet1, opTypedVSet1, true, 1},
     {Field::Edit7, "VSET2:", opSpinVSet2, opTypedVSet2, true, 3},
@@ -49,4 +51,12 @@ double SetpointLimit(const SetpointRow &row)
 bool WithinSetpointLimit(const SetpointRow &row, double value)
 {
     return value >= 0 && value <= SetpointLimit(row);
+}
+
+bool HoldsSetpoint(const SetpointRow &row, const std::string &text)
+{
+    const std::optional<double> held = ControlState.HeldSetpoint(row.field);
+    double value = 0;
+    // Far below the finest resolution of any model, far above the error of a decimal text.
+    return held && TryStrToFloat(text, value) && std::fabs(value - *held) < 1e-7;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct SetpointRow
@@ -14,7 +15,7 @@ struct SetpointRow
     Field field;
     const char *prefix;
     uint8_t spinOp;
-    uint8_t typedOp; // typed entries compare with and update their last-sent text
+    uint8_t typedOp; // typed entries are sent only when they differ from the value held
     bool voltage;
     int spinner; // UpDown1..UpDown4
 };
@@ -36,8 +37,26 @@ bool WithinSetpointLimit(const SetpointRow &row, double value);
 // The line that sets row's setpoint to text; empty when text is a number beyond the limits,
 // which no path may send. Throws ConversionError when text is not a number.
 std::string SetpointCommand(const SetpointRow &row, const std::string &text);
+// Sends the line that sets row's setpoint to text. True when the whole line was written: the
+// supply then holds that value. Any thread.
+bool SendSetpoint(const SetpointRow &row, const std::string &text);
+// The supply holds the number text stands for, as far as the panel knows. Equal numbers are
+// equal however they are written ("1.00", "1.000").
+bool HoldsSetpoint(const SetpointRow &row, const std::string &text);
 
-// UI thread: takes the change pending for row and returns the line that sends it, or empty when
-// nothing is to be sent now (the field is being typed into, holds no number, or holds the text
-// last typed and sent). A text beyond the limits becomes the model's zero text, as on Enter.
-std::string TakePendingSetpointLine(const SetpointRow &row);
+// Why text cannot become row's setpoint on the selected model ("12..5 is not a number",
+// "33 V is beyond 32 V"), or empty when it can, value then holding its number.
+std::string EntryRejection(const SetpointRow &row, const std::string &text, double &value);
+// An entry that was not taken: nothing waits to go out for row's field any more, the field
+// shows the value the supply holds (empty when that is not known), status panel 3 says why.
+// Returns the value held.
+std::optional<double> RejectEntry(const SetpointRow &row, const std::string &reason);
+
+// A reply showed the supply's own value for field: the field shows it, and it is what the
+// supply holds. False, changing nothing, when text is no number or field no setpoint.
+bool AdoptSetpointReading(Field field, const std::string &text);
+
+// UI thread: takes the change pending for row and returns the text to send for it, or empty
+// when nothing is to be sent now (the field is being typed into, or holds the typed value the
+// supply already holds). A text that cannot be a setpoint is rejected as on Enter.
+std::string TakePendingSetpointText(const SetpointRow &row);

@@ -1,20 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The setpoint fields: spinner steps within the model's limits, the typed-entry key filter and
-// the validation on Enter; and the slot spinner of the Save and Recall dialogs.
+// The setpoint fields: spinner steps within the model's limits, the typed-entry key filter, the
+// validation on Enter and what an entry that cannot be taken does, the supply's own readings;
+// and the slot spinner of the Save and Recall dialogs.
 
 #include "control/Init.h"
 #include "control/SetpointTable.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
 
+// The limit as a short number: "32", "3.2", "5.09".
+std::string LimitText(double limit)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, limit);
+    return std::string(buffer, result.ptr);
+}
+
+// The user's text as a status message quotes it: without blanks around it, and short enough for
+// the narrow panel.
+std::string Quoted(const std::string &text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    const std::string trimmed = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return trimmed.size() > 10 ? trimmed.substr(0, 9) + "..." : trimmed;
+}
+
 void ValidateOnEnter(const SetpointRow &row)
 {
     double v = 0;
-    const bool number = TryStrToFloat(Panel().FieldText(row.field), v);
-    const std::string text = number && WithinSetpointLimit(row, v) ? FormatForModel(v) : ZeroText();
+    const std::string rejection = EntryRejection(row, Panel().FieldText(row.field), v);
+    if (!rejection.empty()) {
+        RejectEntry(row, rejection);
+        return;
+    }
+    const std::string text = FormatForModel(v);
     SetField(row.field, text);
     Panel().SetStatusText(3, "");
     RunSetpointOperation(row.typedOp, text);
@@ -22,21 +47,71 @@ void ValidateOnEnter(const SetpointRow &row)
 
 } // namespace
 
+std::string EntryRejection(const SetpointRow &row, const std::string &text, double &value)
+{
+    const std::string quoted = Quoted(text);
+    if (quoted.empty())
+        return "No number entered";
+    if (!TryStrToFloat(text, value))
+        return quoted + " is not a number";
+    const char *unit = row.voltage ? " V" : " A";
+    if (value < 0)
+        return quoted + unit + " is below 0" + unit;
+    const double limit = SetpointLimit(row);
+    if (value > limit)
+        return quoted + unit + " is beyond " + LimitText(limit) + unit;
+    return std::string();
+}
+
+std::optional<double> RejectEntry(const SetpointRow &row, const std::string &reason)
+{
+    ControlState.PendingSetpoint.Clear(row.field);
+    const std::optional<double> held = ControlState.HeldSetpoint(row.field);
+    SetField(row.field, held ? FormatForModel(*held) : std::string());
+    Panel().SetStatusText(3, reason);
+    return held;
+}
+
+bool AdoptSetpointReading(Field field, const std::string &text)
+{
+    double value = 0;
+    if (!SetpointRowFor(field) || !TryStrToFloat(text, value))
+        return false;
+    SetField(field, text);
+    ControlState.SetHeldSetpoint(field, value);
+    return true;
+}
+
 void UpDownClick(int index, bool up)
 {
     const SetpointRow *row = SetpointRowForSpinner(index);
     if (!row)
         return;
     std::string text = Panel().FieldText(row->field);
-    double v = StrToFloat(text);
-    const double limit = SetpointLimit(*row);
-    if (!WithinSetpointLimit(*row, v)) {
-        // Typed beyond the limits without Enter: the spinner takes the text as Enter would.
-        text = ZeroText();
-        SetField(row->field, text);
-        v = 0;
+    double v = 0;
+    const std::string rejection = EntryRejection(*row, text, v);
+    if (!rejection.empty()) {
+        // The field holds nothing the supply could take: the click steps from what it holds.
+        const std::optional<double> held = RejectEntry(*row, rejection);
+        if (!held) {
+            Panel().SetStatusText(3, "Supply value not known");
+            return;
+        }
+        v = *held;
+        text = Panel().FieldText(row->field);
     }
-    if (!up) {
+    const double limit = SetpointLimit(*row);
+    if (v > limit) {
+        // The supply holds more than the selected model allows. Down brings it to the limit;
+        // up would ask for more still, so nothing goes out.
+        if (up) {
+            Panel().SetStatusText(3, EntryRejection(*row, text, v));
+            return;
+        }
+        v = limit;
+        text = FormatForModel(v);
+        SetField(row->field, text);
+    } else if (!up) {
         if (CanStepDown(v)) {
             text = StepDown(v);
             SetField(row->field, text);

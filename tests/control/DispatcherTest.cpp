@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The operation dispatcher: codes to command lines, deferral while the output is on, the typed
-// last-sent comparison, mode memory, save, and the wire form of setpoints.
+// comparison with the value the supply holds, mode memory, save, and the wire form of setpoints.
 
 #include "tests/control/ControlFixture.h"
 
@@ -10,18 +10,6 @@ class Dispatcher : public ControlFixture
 {
 };
 
-// The typed-entry code whose last-sent text belongs to the field an operation works on.
-uint8_t TypedCodeFor(uint8_t op)
-{
-    switch (op) {
-    case opSpinVSet1: return opTypedVSet1;
-    case opSpinVSet2: return opTypedVSet2;
-    case opSpinISet1: return opTypedISet1;
-    case opSpinISet2: return opTypedISet2;
-    default: return op;
-    }
-}
-
 struct DispatchRow
 {
     const char *name;
@@ -29,26 +17,28 @@ struct DispatchRow
     bool outputOn;
     Field field;
     const char *fieldText;
-    const char *lastSent; // of the field's typed entry
+    const char *held; // what the supply holds for the field; "" when not known
     std::vector<std::string> lines;
     bool pending;
     uint8_t opAfter;
-    const char *lastSentAfter;
+    const char *heldAfter;
     const char *trackAfter;
 };
 
 // clang-format off
 const DispatchRow kDispatchRows[] = {
     {"spinVSet1OffSendsAndIdles", opSpinVSet1, false, Field::Edit5, "12.000", "",
-     {"VSET1:12."}, false, opIdle, "", ""},
+     {"VSET1:12."}, false, opIdle, "12.000", ""},
     {"spinVSet2OffSendsAndIdles", opSpinVSet2, false, Field::Edit7, "5.250", "",
-     {"VSET2:5.25"}, false, opIdle, "", ""},
+     {"VSET2:5.25"}, false, opIdle, "5.250", ""},
     {"spinISet1OffSendsAndIdles", opSpinISet1, false, Field::Edit6, "0.001", "",
-     {"ISET1:0.001"}, false, opIdle, "", ""},
+     {"ISET1:0.001"}, false, opIdle, "0.001", ""},
     {"spinISet2OffSendsAndIdles", opSpinISet2, false, Field::Edit8, "3.20", "",
-     {"ISET2:3.2"}, false, opIdle, "", ""},
-    {"spinLineForgetsTheLastTypedText", opSpinVSet1, false, Field::Edit5, "12.000", "12.000",
-     {"VSET1:12."}, false, opIdle, "", ""},
+     {"ISET2:3.2"}, false, opIdle, "3.20", ""},
+    {"spinLineSetsTheHeldValue", opSpinVSet1, false, Field::Edit5, "12.000", "3.300",
+     {"VSET1:12."}, false, opIdle, "12.000", ""},
+    {"spinSendsEvenWhatTheSupplyHolds", opSpinVSet1, false, Field::Edit5, "12.000", "12.000",
+     {"VSET1:12."}, false, opIdle, "12.000", ""},
     {"spinBeyondTheLimitIsNeverSent", opSpinVSet1, false, Field::Edit5, "32.001", "", {}, false,
      opIdle, "", ""},
     {"typedBeyondTheLimitIsNeverSent", opTypedISet1, false, Field::Edit6, "3.3", "1.000", {},
@@ -59,10 +49,12 @@ const DispatchRow kDispatchRows[] = {
      opSpinVSet2, "", ""},
     {"typedVSet1OffSendsAndRemembers", opTypedVSet1, false, Field::Edit5, "12.000", "",
      {"VSET1:12."}, false, opTypedVSet1, "12.000", ""},
-    {"typedSameTextSendsNothing", opTypedVSet1, false, Field::Edit5, "12.000", "12.000", {},
-     false, opTypedVSet1, "12.000", ""},
-    {"typedComparesTheWholeText", opTypedVSet1, false, Field::Edit5, "1.000", "1.00",
-     {"VSET1:1."}, false, opTypedVSet1, "1.000", ""},
+    {"typedValueTheSupplyHoldsSendsNothing", opTypedVSet1, false, Field::Edit5, "12.000",
+     "12.000", {}, false, opTypedVSet1, "12.000", ""},
+    {"typedComparesNumbersNotTexts", opTypedVSet1, false, Field::Edit5, "1.000", "1.00", {},
+     false, opTypedVSet1, "1.00", ""},
+    {"typedOtherValueThanTheSupplysIsSent", opTypedVSet1, false, Field::Edit5, "3.300",
+     "24.000", {"VSET1:3.3"}, false, opTypedVSet1, "3.300", ""},
     {"typedVSet2Off", opTypedVSet2, false, Field::Edit7, "30.00", "", {"VSET2:30."}, false,
      opTypedVSet2, "30.00", ""},
     {"typedISet1Off", opTypedISet1, false, Field::Edit6, "0.000", "", {"ISET1:0."}, false,
@@ -94,17 +86,24 @@ class Dispatch : public ControlFixture, public ::testing::WithParamInterface<Dis
 {
 };
 
+// A held-value text of a row as the record holds it: "" is not known.
+std::optional<double> Held(const char *text)
+{
+    return *text ? std::optional<double>(StrToFloat(text)) : std::nullopt;
+}
+
 TEST_P(Dispatch, SendsDefersAndRemembersByCode)
 {
     const DispatchRow &row = GetParam();
     ControlState.OutputOn = row.outputOn;
     Type(row.field, row.fieldText);
-    ControlState.SetLastSent(TypedCodeFor(row.op), row.lastSent);
+    if (const auto held = Held(row.held))
+        ControlState.SetHeldSetpoint(row.field, *held);
     RunHandler([&] { RunOperation(row.op); });
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(ControlState.PendingSetpoint.Any(), row.pending);
     EXPECT_EQ(ControlState.OpCode, row.opAfter);
-    EXPECT_EQ(ControlState.LastSent(TypedCodeFor(row.op)), row.lastSentAfter);
+    EXPECT_EQ(ControlState.HeldSetpoint(row.field), Held(row.heldAfter));
     EXPECT_EQ(ControlState.TrackCommand, row.trackAfter);
     EXPECT_EQ(ControlState.OutputOn, row.outputOn);
     EXPECT_TRUE(panel.errorBoxes.empty());

@@ -232,11 +232,16 @@ class ModelSelection : public Models, public ::testing::WithParamInterface<int>
 {
 };
 
-TEST_P(ModelSelection, MarksOnlyItsItemAndResetsTheSetpoints)
+TEST_P(ModelSelection, MarksOnlyItsItemAndShowsTheSetpointsAtItsResolution)
 {
     const int k = GetParam();
-    for (Field f : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8})
-        Type(f, "1.234");
+    ControlState.ModelIndex = 1;
+    Type(Field::Edit5, "1.234");
+    Type(Field::Edit6, "4.5");
+    Type(Field::Edit7, "12..5"); // typed over without Enter: left to Enter or the spinner
+    Type(Field::Edit8, "0.25");
+    panel.edited[static_cast<size_t>(Field::Edit8)] = true; // being typed into
+    ControlState.PendingSetpoint.Set(Field::Edit5, opSpinVSet1);
     SelectModel(k);
     EXPECT_EQ(ControlState.ModelIndex, k);
     for (int item = 1; item <= 3; ++item) {
@@ -244,10 +249,12 @@ TEST_P(ModelSelection, MarksOnlyItsItemAndResetsTheSetpoints)
         EXPECT_EQ(panel.modelCaptions[item], item == k ? "->" + plain : plain) << item;
     }
     EXPECT_EQ(panel.windowCaption, kCaptions[k - 1]);
-    const std::string zero = k == 1 ? "0.000" : "0.00";
-    for (Field f : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8}) {
-        EXPECT_EQ(panel.FieldText(f), zero);
-    }
+    EXPECT_EQ(panel.FieldText(Field::Edit5), k == 1 ? "1.234" : "1.23");
+    EXPECT_EQ(panel.FieldText(Field::Edit6), k == 1 ? "4.500" : "4.50");
+    EXPECT_EQ(panel.FieldText(Field::Edit7), "12..5");
+    EXPECT_EQ(panel.FieldText(Field::Edit8), "0.25");
+    // The change the user made still waits for the poll.
+    EXPECT_EQ(ControlState.PendingSetpoint.Of(Field::Edit5), opSpinVSet1);
     EXPECT_TRUE(Lines().empty());
 }
 
@@ -278,7 +285,7 @@ TEST_F(Models, InitCaptionsSelectsModel1UnderTheProductTitle)
     EXPECT_TRUE(panel.aboutPictureHidden);
     EXPECT_EQ(panel.aboutTitle, kProductTitle);
     for (Field f : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8})
-        EXPECT_EQ(panel.FieldText(f), "0.000");
+        EXPECT_EQ(panel.FieldText(f), "9.990");
     EXPECT_TRUE(Lines().empty());
 }
 

@@ -12,11 +12,6 @@ namespace {
 const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
                                                "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
 
-uint8_t TypedCodeFor(Field field)
-{
-    return SetpointRowFor(field)->typedOp;
-}
-
 void Deliver(const std::string &chunk)
 {
     RunHandler(
@@ -167,9 +162,9 @@ TEST_F(PollCycle, ReadbackLeavesAFieldWithAChangeStillPendingAlone)
         EXPECT_NE(line.rfind("VSET2:", 0), 0u) << line;
 }
 
-TEST_F(PollCycle, TypedSetpointBackToTheLastSentTextLeavesNothingPending)
+TEST_F(PollCycle, TypedSetpointBackToTheSupplysValueLeavesNothingPending)
 {
-    // Sent once with the output off, so the last-sent text is 5.000.
+    // Sent once with the output off, so the supply holds 5 V.
     Type(Field::Edit5, "5");
     RunHandler([] { EditKeyPress(Field::Edit5, 13); });
     ASSERT_EQ(Lines(), std::vector<std::string>{"VSET1:5."});
@@ -191,25 +186,33 @@ TEST_F(PollCycle, TypedSetpointBackToTheLastSentTextLeavesNothingPending)
     EXPECT_EQ(Head(Lines(), 12), Joined(Joined({"VSET1:5.", "OUT1"}, kPollQueries), {"VOUT1?"}));
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_EQ(ControlState.OpCode, opTypedVSet1);
-    EXPECT_EQ(ControlState.LastSent(opTypedVSet1), "5.000");
+    // The readback is what the supply holds now.
+    EXPECT_EQ(ControlState.HeldSetpoint(Field::Edit5), 5.001);
     EXPECT_EQ(panel.FieldText(Field::Edit5), "5.001");
 }
 
-TEST_F(PollCycle, FieldHoldingNoNumberStaysPendingUntilItHoldsOne)
+TEST_F(PollCycle, FieldLeftHoldingNoNumberGoesBackToTheSupplysValueUnsent)
 {
     Type(Field::Edit5, "5.000");
-    supply.OnLine([](const std::string &line) {
-        if (line == "VOUT1?") {
+    ControlState.SetHeldSetpoint(Field::Edit5, 5.0);
+    supply.SetReplies("VSET1?", {"5.000"});
+    std::string shownAfterTheFlush;
+    bool clicked = false;
+    supply.OnLine([&](const std::string &line) {
+        if (line == "VOUT1?" && !clicked) {
+            clicked = true;
             RunHandler([] { UpDownClick(1, true); });
-            Type(Field::Edit5, ""); // typed over without Enter
-        } else if (line == "VOUT2?") {
-            Type(Field::Edit5, "7.5");
+            Type(Field::Edit5, ""); // typed over without Enter, and left
+        } else if (line == "VOUT2?" && shownAfterTheFlush.empty()) {
+            shownAfterTheFlush = panel.FieldText(Field::Edit5);
+            Type(Field::Edit5, "7.5"); // no change of the user's is pending any more
         }
     });
     SwitchOnAndPoll();
-    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 6; }));
-    EXPECT_EQ(Head(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
-                                                          "VSET1:7.5", "IOUT2?"}));
+    ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 11; }));
+    EXPECT_EQ(Head(Lines(), 11), Joined(Joined({"OUT1"}, kPollQueries), {"VOUT1?"}));
+    EXPECT_EQ(shownAfterTheFlush, "5.000");
+    EXPECT_EQ(panel.StatusText(3), "No number entered");
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_TRUE(panel.exceptionBoxes.empty());
     EXPECT_TRUE(panel.errorBoxes.empty());
@@ -251,50 +254,57 @@ struct FlushRow
     Field field;
     uint8_t pending; // opIdle: nothing pending
     const char *text;
-    const char *lastSent;
+    const char *held; // what the supply holds for the field; "" when not known
     bool edited;
     std::vector<std::string> lines;
     uint8_t pendingAfter;
-    const char *lastSentAfter;
+    const char *heldAfter;
     const char *textAfter;
+    const char *status;
 };
 
 // clang-format off
 const FlushRow kFlushRows[] = {
     {"nothingPendingSendsNothing", Field::Edit6, opIdle, "1.500", "", false, {}, opIdle, "",
-     "1.500"},
+     "1.500", ""},
     {"spinnerISet1Sends", Field::Edit6, opSpinISet1, "1.500", "", false, {"ISET1:1.5"}, opIdle,
-     "", "1.500"},
+     "1.500", "1.500", ""},
     {"spinnerVSet2Sends", Field::Edit7, opSpinVSet2, "30.00", "", false, {"VSET2:30."}, opIdle,
-     "", "30.00"},
+     "30.00", "30.00", ""},
     {"spinnerISet2Sends", Field::Edit8, opSpinISet2, "0.001", "", false, {"ISET2:0.001"},
-     opIdle, "", "0.001"},
-    {"spinnerLineForgetsTheLastTypedText", Field::Edit5, opSpinVSet1, "0.000", "1.000", false,
-     {"VSET1:0."}, opIdle, "", "0.000"},
+     opIdle, "0.001", "0.001", ""},
+    {"spinnerLineSetsTheHeldValue", Field::Edit5, opSpinVSet1, "0.000", "1.000", false,
+     {"VSET1:0."}, opIdle, "0.000", "0.000", ""},
     {"typedDifferentSendsAndRemembers", Field::Edit5, opTypedVSet1, "12.000", "", false,
-     {"VSET1:12."}, opIdle, "12.000", "12.000"},
+     {"VSET1:12."}, opIdle, "12.000", "12.000", ""},
     {"typedISet2SendsAndRemembers", Field::Edit8, opTypedISet2, "2.50", "1.00", false,
-     {"ISET2:2.5"}, opIdle, "2.50", "2.50"},
-    {"typedEqualToLastSentHasNothingToSend", Field::Edit7, opTypedVSet2, "5.000", "5.000",
-     false, {}, opIdle, "5.000", "5.000"},
-    {"nonNumberStaysPending", Field::Edit8, opTypedISet2, "abc", "", false, {}, opTypedISet2,
-     "", "abc"},
-    {"emptyFieldStaysPending", Field::Edit5, opSpinVSet1, "", "", false, {}, opSpinVSet1, "",
-     ""},
+     {"ISET2:2.5"}, opIdle, "2.50", "2.50", ""},
+    {"typedValueTheSupplyHoldsHasNothingToSend", Field::Edit7, opTypedVSet2, "5.000", "5.00",
+     false, {}, opIdle, "5.00", "5.000", ""},
+    {"nonNumberIsRefusedForTheSupplysValue", Field::Edit8, opTypedISet2, "abc", "0.300", false,
+     {}, opIdle, "0.300", "0.300", "abc is not a number"},
+    {"emptyFieldIsRefusedForTheSupplysValue", Field::Edit5, opSpinVSet1, "", "4.000", false, {},
+     opIdle, "4.000", "4.000", "No number entered"},
+    {"refusedWithTheSupplysValueUnknownEmptiesTheField", Field::Edit5, opSpinVSet1, "1..2", "",
+     false, {}, opIdle, "", "", "1..2 is not a number"},
     {"fieldBeingTypedIntoWaits", Field::Edit6, opSpinISet1, "2.5", "", true, {}, opSpinISet1,
-     "", "2.5"},
-    {"voltageBeyondTheLimitGoesOutAsTheZeroText", Field::Edit5, opSpinVSet1, "99", "", false,
-     {"VSET1:0."}, opIdle, "0.000", "0.000"},
-    {"currentBeyondTheLimitGoesOutAsTheZeroText", Field::Edit6, opTypedISet1, "3.201", "", false,
-     {"ISET1:0."}, opIdle, "0.000", "0.000"},
-    {"zeroTextAlreadySentGoesOutOnce", Field::Edit7, opSpinVSet2, "50", "0.000", false, {},
-     opIdle, "0.000", "0.000"},
+     "", "2.5", ""},
+    {"voltageBeyondTheLimitIsRefused", Field::Edit5, opSpinVSet1, "99", "7.000", false, {},
+     opIdle, "7.000", "7.000", "99 V is beyond 32 V"},
+    {"currentBeyondTheLimitIsRefused", Field::Edit6, opTypedISet1, "3.201", "2.000", false, {},
+     opIdle, "2.000", "2.000", "3.201 A is beyond 3.2 A"},
 };
 // clang-format on
 
 class Flush : public ControlFixture, public ::testing::WithParamInterface<FlushRow>
 {
 };
+
+// A held-value text of a row as the record holds it: "" is not known.
+std::optional<double> Held(const char *text)
+{
+    return *text ? std::optional<double>(StrToFloat(text)) : std::nullopt;
+}
 
 TEST_P(Flush, SendsThePendingChangeOfTheField)
 {
@@ -304,14 +314,38 @@ TEST_P(Flush, SendsThePendingChangeOfTheField)
     Type(row.field, row.text);
     panel.edited[static_cast<size_t>(row.field)] = row.edited;
     ControlState.PendingSetpoint.Set(row.field, row.pending);
-    const uint8_t typedOp = TypedCodeFor(row.field);
-    ControlState.SetLastSent(typedOp, row.lastSent);
+    if (const auto held = Held(row.held))
+        ControlState.SetHeldSetpoint(row.field, *held);
     FlushPendingSetpoint();
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(ControlState.PendingSetpoint.Of(row.field), row.pendingAfter);
-    EXPECT_EQ(ControlState.LastSent(typedOp), row.lastSentAfter);
+    EXPECT_EQ(ControlState.HeldSetpoint(row.field), Held(row.heldAfter));
     EXPECT_EQ(panel.FieldText(row.field), row.textAfter);
+    EXPECT_EQ(panel.StatusText(3), row.status);
     EXPECT_EQ(ControlState.OpCode, opStartPoll);
+}
+
+TEST_F(PollCycle, FlushedLineThePortRefusedLeavesTheSupplysValueAsItWas)
+{
+    // A refused line, and one held back because the session ended (OpCode idle): neither is
+    // what the supply holds now, so the same typed value must go out the next time.
+    ControlState.ModelIndex = 1;
+    for (const bool refused : {true, false}) {
+        ControlState.SetHeldSetpoint(Field::Edit5, 24.0);
+        ControlState.OpCode = refused ? opStartPoll : opIdle;
+        byteBudget = refused ? 0 : -1;
+        Type(Field::Edit5, "3.300");
+        ControlState.PendingSetpoint.Set(Field::Edit5, opTypedVSet1);
+        FlushPendingSetpoint();
+        EXPECT_TRUE(Lines().empty()) << refused;
+        EXPECT_EQ(ControlState.HeldSetpoint(Field::Edit5), 24.0) << refused;
+    }
+    byteBudget = -1;
+    ControlState.OpCode = opStartPoll;
+    ControlState.PendingSetpoint.Set(Field::Edit5, opTypedVSet1);
+    FlushPendingSetpoint();
+    EXPECT_EQ(Lines(), std::vector<std::string>{"VSET1:3.3"});
+    EXPECT_EQ(ControlState.HeldSetpoint(Field::Edit5), 3.3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Flush, ::testing::ValuesIn(kFlushRows),

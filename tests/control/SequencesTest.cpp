@@ -21,16 +21,23 @@ protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
-        ControlState.ModelIndex = 2; // the link ends by selecting model 1
+        ControlState.ModelIndex = 2; // chosen by the user; a link keeps it
         panel.status[1] = "Please Link...";
         panel.status[2] = "TRACK 出错重发!";
     }
 
-    void ExpectModel1Fields()
+    // The link kept model 2, marked it, and left the setpoints it read (as many as it read,
+    // in the order it reads them) in their fields.
+    void ExpectModelKeptAndSetpointsRead(size_t read = 4)
     {
-        EXPECT_EQ(ControlState.ModelIndex, 1);
-        for (Field f : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8}) {
-            EXPECT_EQ(panel.FieldText(f), "0.000");
+        EXPECT_EQ(ControlState.ModelIndex, 2);
+        EXPECT_EQ(panel.windowCaption, "100mV,10mA,0~30Vx2,0~3Ax2");
+        EXPECT_EQ(panel.modelCaptions[2], "->100mV,10mA,0~30Vx2,0~3Ax2");
+        const Field fields[] = {Field::Edit5, Field::Edit7, Field::Edit6, Field::Edit8};
+        const char *readings[] = {"12.000", "5.000", "1.000", "0.500"};
+        for (size_t i = 0; i < read; ++i) {
+            EXPECT_EQ(panel.FieldText(fields[i]), readings[i]) << i;
+            EXPECT_EQ(ControlState.HeldSetpoint(fields[i]), StrToFloat(readings[i])) << i;
         }
     }
 };
@@ -59,7 +66,7 @@ TEST_F(Sequences, LinkRefusedAtTheConfirmationChangesNothing)
     EXPECT_EQ(panel.StatusText(2), "TRACK 出错重发!");
 }
 
-TEST_F(Sequences, LinkWithTheOutputOffEndsOffOnModel1)
+TEST_F(Sequences, LinkWithTheOutputOffEndsOffOnTheChosenModel)
 {
     supply.Start();
     RunHandler(LinkSupply);
@@ -74,8 +81,7 @@ TEST_F(Sequences, LinkWithTheOutputOffEndsOffOnModel1)
     EXPECT_EQ(panel.linkImage, 1);
     EXPECT_EQ(panel.StatusText(1), "");
     EXPECT_EQ(panel.StatusText(2), "");
-    ExpectModel1Fields();
-    EXPECT_EQ(panel.windowCaption, "1mV,1mA,0~30Vx2,0~3Ax2");
+    ExpectModelKeptAndSetpointsRead();
     EXPECT_EQ(ControlState.OpCode, opIdle);
     EXPECT_EQ(ControlState.ReplyMode, rmNone);
     EXPECT_EQ(ControlState.ProgressMode, pmNone);
@@ -119,14 +125,13 @@ TEST_P(LinkAdopts, ModeAndOutputOnThenPolls)
     EXPECT_EQ(panel.outputCaption, "ON");
     EXPECT_EQ(ControlState.ReplyMode, rmMonitor);
     EXPECT_TRUE(PollWorkerAlive());
-    // Model 1 replaced the setpoints read during the link, until the poll reads them again.
-    ExpectModel1Fields();
+    ExpectModelKeptAndSetpointsRead();
     const auto expected = Joined(Joined(kLinkQueries, row.afterStatus), {"VOUT1?"});
     ASSERT_TRUE(WaitFor([&] { return Lines().size() >= expected.size(); }));
     EXPECT_EQ(Head(Lines(), expected.size()), expected);
     if (row.radioBefore == 1) {
         EXPECT_TRUE(WaitFor([this] { return panel.FieldText(Field::Edit5) == "12.000"; }));
-        EXPECT_EQ(ControlState.ModelIndex, 1);
+        EXPECT_EQ(ControlState.ModelIndex, 2);
     }
 }
 
@@ -149,12 +154,11 @@ TEST_F(Sequences, CancelDuringLinkLeavesTheRemainingQueriesUnsent)
     EXPECT_TRUE(panel.mainEnabled);
     EXPECT_EQ(ControlState.OpCode, opIdle);
     EXPECT_FALSE(panel.messagesVisible);
-    ExpectModel1Fields();
+    ExpectModelKeptAndSetpointsRead(1);
 }
 
 TEST_F(Sequences, LinkSilencesARunningPollBeforeItResets)
 {
-    ControlState.ModelIndex = 1;
     supply.Start();
     RunHandler(BitBtn4Click);
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 4; })); // OUT1 and three queries
@@ -172,7 +176,7 @@ TEST_F(Sequences, LinkSilencesARunningPollBeforeItResets)
     EXPECT_FALSE(ControlState.OutputOn);
     EXPECT_EQ(ControlState.ReplyMode, rmNone);
     EXPECT_FALSE(panel.messagesVisible);
-    ExpectModel1Fields();
+    ExpectModelKeptAndSetpointsRead();
 }
 
 TEST_F(Sequences, LinkWithoutAStatusReplyLeavesTheProgressOpenAndTheGuardArmed)
@@ -187,7 +191,7 @@ TEST_F(Sequences, LinkWithoutAStatusReplyLeavesTheProgressOpenAndTheGuardArmed)
     EXPECT_EQ(ControlState.OpCode, opLinkQuery);
     EXPECT_EQ(ControlState.ReplyMode, rmLink);
     EXPECT_FALSE(panel.messagesVisible);
-    ExpectModel1Fields();
+    ExpectModelKeptAndSetpointsRead();
 }
 
 TEST_F(Sequences, RecallOfSlot2SendsOut0RclThenTheNineQueries)

@@ -26,7 +26,7 @@ TEST_F(UserSession, ConfigureLinkMonitorSetSaveRecallExit)
     EXPECT_TRUE(Named<QToolButton>(form, "ToolButton1").isEnabled());
     EXPECT_TRUE(form.isEnabled());
 
-    // Link, confirmed at "Do you Reset?": the supply's setpoints arrive, then model 1 zeroes.
+    // Link, confirmed at "Do you Reset?": the supply's setpoints arrive and stay.
     {
         BoxAnswerer ok(QMessageBox::Ok);
         Click("ToolButton1");
@@ -35,16 +35,17 @@ TEST_F(UserSession, ConfigureLinkMonitorSetSaveRecallExit)
     }
     ASSERT_TRUE(WaitUntil([&] { return Count("STATUS?") == 1 && !windows->Querying.isVisible(); }));
     EXPECT_TRUE(Named<QWidget>(form, "Panel1").isEnabled());
-    EXPECT_EQ(Text("Edit5"), "0.000");
+    EXPECT_EQ(Text("Edit5"), "12.000");
+    EXPECT_EQ(Text("Edit6"), "1.000");
 
     // Output on: the poll fills the readouts from psusim (12 V limited to 1 A into 10 ohm).
     Click("BitBtn4");
     EXPECT_EQ(Named<QPushButton>(form, "BitBtn4").text(), "ON");
-    ASSERT_TRUE(WaitUntil([&] {
-        return Text("Edit2") == "1.000" && Text("Edit5") == "12.000" && Text("Edit6") == "1.000";
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return Text("Edit2") == "1.000" && Text("Edit4") != ""; }));
     EXPECT_EQ(Text("Edit1"), "10.000");
     EXPECT_EQ(Text("Edit4"), "0.500");
+    EXPECT_EQ(Text("Edit5"), "12.000");
+    EXPECT_EQ(Text("Edit6"), "1.000");
 
     // A typed voltage and a spinner step reach psusim from the poll worker.
     auto &edit5 = Named<QLineEdit>(form, "Edit5");

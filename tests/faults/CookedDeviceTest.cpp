@@ -60,10 +60,10 @@ TEST_F(CookedDevice, OpenMakesTheLineRawAndDiscardsWhatWasQueued)
     EXPECT_EQ(LinesFrom(before), Joined(kLinkQueries, {"OUT0"}));
     ASSERT_FALSE(chunks.empty());
     EXPECT_EQ(chunks.front().bytes, "PSUSIM,DUAL-30V,V1.0\n\r") << ChunkLog();
-    EXPECT_EQ(panel.WritesTo(Field::Edit5), (std::vector<std::string>{"12.345", "0.000"}));
-    EXPECT_EQ(panel.WritesTo(Field::Edit7), (std::vector<std::string>{"6.000", "0.000"}));
-    EXPECT_EQ(panel.WritesTo(Field::Edit6), (std::vector<std::string>{"1.500", "0.000"}));
-    EXPECT_EQ(panel.WritesTo(Field::Edit8), (std::vector<std::string>{"0.250", "0.000"}));
+    EXPECT_EQ(panel.WritesTo(Field::Edit5), std::vector<std::string>{"12.345"});
+    EXPECT_EQ(panel.WritesTo(Field::Edit7), std::vector<std::string>{"6.000"});
+    EXPECT_EQ(panel.WritesTo(Field::Edit6), std::vector<std::string>{"1.500"});
+    EXPECT_EQ(panel.WritesTo(Field::Edit8), std::vector<std::string>{"0.250"});
     EXPECT_EQ(panel.checkedRadio, 1);
     EXPECT_FALSE(ControlState.OutputOn);
     EXPECT_TRUE(panel.exceptionBoxes.empty());

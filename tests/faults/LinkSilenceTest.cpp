@@ -110,7 +110,8 @@ TEST_F(LinkSilenceOnStatus, ProgressStaysOpenAndTheNextUiLineRunsIntoTheCountdow
     EXPECT_FALSE(panel.queryingVisible);
     SupplyRig::Handle([] { UpDownClick(1, true); });
 
-    EXPECT_EQ(panel.FieldText(Field::Edit5), "0.001");
+    // It steps from the setpoint the link read.
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "12.346");
     EXPECT_TRUE(panel.RanCountdown());
     EXPECT_EQ(panel.messagesShown, 1);
     EXPECT_FALSE(panel.mainEnabled);

@@ -108,12 +108,11 @@ TEST_P(LinkShift, LaterRowsShiftByOne)
     EXPECT_FALSE(ControlState.OutputOn);
 }
 
-const std::vector<std::string> kZeroSetpoints = {"0.000", "0.000", "0.000", "0.000"};
-
 INSTANTIATE_TEST_SUITE_P(
     Faults, LinkShift,
     ::testing::Values(
         // The guard is armed on every link query: the next query runs into the countdown.
+        // ISET2 keeps the text it had before the link.
         ShiftCase{
             "DroppedISet2ReplySendsTheNextQueryIntoTheCountdown",
             Fault::Drop,
@@ -123,11 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
             Head(kLinkQueries, 5),
             "",
             "",
-            kZeroSetpoints},
+            {"12.345", "1.500", "6.000", "0.000"}},
         // Reply 3 is the copy: VSET2 gets VSET1's value, ISET1 VSET2's, ISET2 ISET1's, and the
         // status row falls on IOUT2's reply, which came before any "STATUS?" went out: it is
         // not decoded and switches nothing. Closing the progress there idles the control state,
-        // so the status query is never sent; the link runs on to its model reset.
+        // so the status query is never sent; the link runs on to its end, and the fields keep
+        // what was routed into them.
         ShiftCase{"DuplicatedVSet1ReplyFillsVSet2AndSwitchesNothing",
                   Fault::Duplicate,
                   2,
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Head(kLinkQueries, 9),
                   "",
                   "",
-                  kZeroSetpoints},
+                  {"12.345", "6.000", "12.345", "1.500"}},
         // A reply split over two bursts is routed once, whole: no half of it lands in a row.
         ShiftCase{"SplitVSet2ReplyIsRoutedOnceWhole",
                   Fault::Split,
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Joined(kLinkQueries, {"OUT0"}),
                   "",
                   "",
-                  kZeroSetpoints},
+                  {"12.345", "1.500", "6.000", "0.250"}},
         // The status arrives in two bursts and is decoded from the whole reply: no error, no
         // repeated query, the output state it reports is applied.
         ShiftCase{"SplitStatusReplyIsDecodedWhole",
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Joined(kLinkQueries, {"OUT0"}),
                   "",
                   "",
-                  kZeroSetpoints}),
+                  {"12.345", "1.500", "6.000", "0.250"}}),
     [](const ::testing::TestParamInfo<ShiftCase> &info) { return info.param.name; });
 
 // ---- Poll cycle --------------------------------------------------------------------------------

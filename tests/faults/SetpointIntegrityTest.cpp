@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the user sets is what the supply gets, and nothing reaches it unasked, against psusim
 // through the real serial component: two setpoints changed within one poll step, texts beyond
-// the model's limits, bytes before the first link, a poll worker descheduled after its last
-// byte, and a port closed right after a line was handed to it.
+// the model's limits (never sent: the spinner steps from the supply's value), bytes before the
+// first link, a poll worker descheduled after its last byte, and a port closed right after a
+// line was handed to it.
 
 #include "tests/faults/FaultFixture.h"
 
@@ -120,27 +121,33 @@ class SpinnerBeyondTheLimits : public SetpointIntegrity,
 {
 };
 
-TEST_P(SpinnerBeyondTheLimits, TakesTheTextAsEnterWouldAndSendsNothingBeyond)
+TEST_P(SpinnerBeyondTheLimits, StepsFromTheSupplysValueAndSendsNothingBeyond)
 {
     const BeyondCase &row = GetParam();
+    Link();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.FieldText(Field::Edit8) == "0.300"; }));
+    ASSERT_TRUE(rig->WaitForLine("OUT0"));
+    const size_t before = Lines().size();
     SetField(row.field, row.typed);
     SupplyRig::Handle([&] { UpDownClick(row.spinner, row.up); });
     ASSERT_TRUE(rig->WaitForLine(row.line));
     EXPECT_EQ(panel.FieldText(row.field), row.shown);
     EXPECT_TRUE(NothingBeyondTheLimits());
-    EXPECT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(LinesFrom(before), std::vector<std::string>{row.line});
 }
 
+// The supply holds 7 V / 2 A and 9 V / 0.3 A.
 INSTANTIATE_TEST_SUITE_P(
     Texts, SpinnerBeyondTheLimits,
     ::testing::Values(
-        BeyondCase{"VoltageDown", Field::Edit5, "99", 1, false, "VSET1:0.", "0.000"},
-        BeyondCase{"VoltageUp", Field::Edit7, "32.5", 3, true, "VSET2:0.001", "0.001"},
-        BeyondCase{"CurrentUp", Field::Edit6, "50", 2, true, "ISET1:0.001", "0.001"},
-        BeyondCase{"CurrentJustAboveDown", Field::Edit8, "3.201", 4, false, "ISET2:0.", "0.000"}),
+        BeyondCase{"VoltageDown", Field::Edit5, "99", 1, false, "VSET1:6.999", "6.999"},
+        BeyondCase{"VoltageUp", Field::Edit7, "32.5", 3, true, "VSET2:9.001", "9.001"},
+        BeyondCase{"CurrentUp", Field::Edit6, "50", 2, true, "ISET1:2.001", "2.001"},
+        BeyondCase{"CurrentJustAboveDown", Field::Edit8, "3.201", 4, false, "ISET2:0.299",
+                   "0.299"}),
     [](const ::testing::TestParamInfo<BeyondCase> &info) { return info.param.name; });
 
-TEST_F(SetpointIntegrity, FlushOfAFieldTypedOverBeyondTheLimitSendsTheZeroText)
+TEST_F(SetpointIntegrity, FlushOfAFieldTypedOverBeyondTheLimitSendsNothingAndShowsTheSupplys)
 {
     PollUntilSetpointsShown();
     const size_t before = PollLines().size();
@@ -148,10 +155,16 @@ TEST_F(SetpointIntegrity, FlushOfAFieldTypedOverBeyondTheLimitSendsTheZeroText)
     // A spinner change waits for the flush; the user types 99 over it and leaves the field.
     SupplyRig::Handle([] { UpDownClick(1, true); });
     SetField(Field::Edit5, "99");
-    ASSERT_TRUE(rig->WaitForLine("VSET1:0."));
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.StatusText(3) == "99 V is beyond 32 V"; }));
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "7.000");
+    // A whole cycle later nothing has reached the supply for that field.
+    const size_t flushed = PollLines().size();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= flushed + 9; }, 20000));
     EXPECT_TRUE(NothingBeyondTheLimits());
-    EXPECT_EQ(panel.FieldText(Field::Edit5), "0.000");
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig->sim.State().channels[0].millivolts == 0; }));
+    for (const std::string &line : PollLines())
+        EXPECT_NE(line.rfind("VSET1:", 0), 0u) << line;
+    EXPECT_EQ(rig->sim.State().channels[0].millivolts, 7000);
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "7.000");
 }
 
 TEST_F(SetpointIntegrity, NoiseAndAStatusBeforeAnyLinkSendNothing)

@@ -106,15 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The progress window has closed, so the repeated status query is not sent; the output
         // byte '0' still switches the output off.
-        StatusCase{"UndecodableModeCodeIsReportedAndTheOutputStateApplied",
-                   BadStatus::Mode,
-                   psusim::OutputMode::Independent,
-                   Joined(kLinkQueries, {"OUT0"}),
-                   "",
-                   kTrackError,
-                   {"0.000", "0.000", "0.000", "0.000"}},
+        StatusCase{"UndecodableModeCodeIsReportedAndTheOutputStateApplied", BadStatus::Mode,
+                   psusim::OutputMode::Independent, Joined(kLinkQueries, {"OUT0"}), "", kTrackError,
+                   kAsRead},
         // "10" is adopted (PARALL, TRACK2); the output byte 'x' fails its conversion and the
-        // link is abandoned before its model reset.
+        // link is abandoned before its end.
         StatusCase{"UndecodableOutputByteIsAConversionErrorThatSwitchesNothing", BadStatus::Output,
                    psusim::OutputMode::Parallel, Joined(kLinkQueries, {"TRACK2"}), kBadOutput, "",
                    kAsRead},

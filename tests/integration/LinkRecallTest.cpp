@@ -49,6 +49,7 @@ protected:
 TEST_F(Sequences, LinkReadsSetpointsAdoptsModeAndOutputAndStartsPolling)
 {
     Supply(true, psusim::OutputMode::Parallel);
+    SupplyRig::Handle([] { SelectModel(3); });
     SupplyRig::Handle([] { LinkSupply(); });
 
     EXPECT_EQ(LinkLines(), kLinkQueries);
@@ -61,14 +62,26 @@ TEST_F(Sequences, LinkReadsSetpointsAdoptsModeAndOutputAndStartsPolling)
     EXPECT_EQ(rig.panel.progress, 0);
     EXPECT_TRUE(rig.panel.panel1Enabled);
     EXPECT_EQ(rig.panel.linkImage, 1);
-    // The link ends on model 1 with zeroed fields until the poll reads them back.
-    EXPECT_EQ(ControlState.ModelIndex, 1);
-    EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "0.000");
+    // The link keeps the model the user chose, and the setpoints it read stay in their fields.
+    EXPECT_EQ(ControlState.ModelIndex, 3);
+    EXPECT_EQ(rig.panel.modelCaptions[3], "->100mV,10mA,0~30Vx2,0~5Ax2");
+    EXPECT_EQ(rig.panel.windowCaption, "100mV,10mA,0~30Vx2,0~5Ax2");
+    const auto setpoints = [&] {
+        return std::vector<std::string>{
+            rig.panel.FieldText(Field::Edit5), rig.panel.FieldText(Field::Edit6),
+            rig.panel.FieldText(Field::Edit7), rig.panel.FieldText(Field::Edit8)};
+    };
+    const std::vector<std::string> asRead = {"12.345", "1.500", "6.000", "0.250"};
+    EXPECT_EQ(setpoints(), asRead);
     EXPECT_TRUE(ControlState.OutputOn);
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] {
-        return rig.panel.FieldText(Field::Edit5) == "12.345" &&
-               rig.panel.FieldText(Field::Edit6) == "1.500";
-    }));
+    // The poll reads the supply's values back (in parallel mode channel 2 follows channel 1);
+    // nothing was set on the supply.
+    const size_t linked = rig.Lines().size();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.Lines().size() >= linked + 9; }));
+    EXPECT_EQ(setpoints(), (std::vector<std::string>{"12.345", "1.500", "12.345", "1.500"}));
+    for (const std::string &line : rig.Lines())
+        EXPECT_FALSE(line.find("SET") != std::string::npos && line.find(':') != std::string::npos)
+            << line;
 }
 
 TEST_F(Sequences, LinkWithTheOutputOffSwitchesOffAndDoesNotPoll)

@@ -101,7 +101,9 @@ TEST_F(Monitor, TypedSetpointDuringPollingIsFlushedOnceAndRemembered)
     SupplyRig::Handle([] { EditKeyPress(Field::Edit5, 13); });
     EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "7.500");
     ASSERT_TRUE(rig.WaitForLine("VSET1:7.5"));
-    EXPECT_EQ(ControlState.LastSent(opTypedVSet1), "7.500");
+    // Written whole, it is what the supply holds.
+    ASSERT_TRUE(
+        SupplyRig::WaitUntil([] { return ControlState.HeldSetpoint(Field::Edit5) == 7.5; }));
     // The next cycle reads the supply's value back into the field.
     ASSERT_TRUE(
         SupplyRig::WaitUntil([&] { return rig.sim.State().channels[0].millivolts == 7500; }));

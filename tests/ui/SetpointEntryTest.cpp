@@ -38,6 +38,7 @@ struct TypedEntryCase
     int model;
     const char *field;
     const char *initial; // the field's text before typing, cursor at its end
+    const char *held;    // what the supply holds for the field; "" when not known
     const char *keys;    // see TypeKeys
     const char *shown;   // the field's text afterwards
     const char *status3; // "-" is the marker status panel 3 holds before typing
@@ -62,6 +63,8 @@ TEST_P(TypedEntryTest, FieldStatusAndWireShowTheEntry)
     QGuiApplication::clipboard()->setText(QStringLiteral("999"));
     QLineEdit &edit = Main<QLineEdit>(row.field);
     edit.setText(QString::fromLatin1(row.initial));
+    if (*row.held)
+        ControlState.SetHeldSetpoint(static_cast<Field>(row.field[4] - '0'), StrToFloat(row.held));
     Form1().SetStatusText(3, "-");
 
     TypeKeys(edit, row.keys);
@@ -72,20 +75,62 @@ TEST_P(TypedEntryTest, FieldStatusAndWireShowTheEntry)
 }
 
 const TypedEntryCase kTypedEntries[] = {
-    {"EnterNormalisesAndSendsVoltage", 1, "Edit5", "", "12\r", "12.000", "", {"VSET1:12."}},
-    {"LetterInsertsNothingButPrompts", 1, "Edit5", "", "a", "", "Please press Enter key!", {}},
-    {"Edit8LetterLeavesStatusAlone", 1, "Edit8", "", "a", "", "-", {}},
-    {"Edit8DigitPrompts", 1, "Edit8", "", "1", "1", "Please press Enter key!", {}},
-    {"DigitsWithoutEnterSendNothing", 1, "Edit6", "", "1.5", "1.5", "Please press Enter key!", {}},
-    {"Model3CurrentKeepsItsValue", 3, "Edit8", "", "4.50\r", "4.50", "", {"ISET2:4.5"}},
-    {"Model1CurrentOverLimitBecomesZero", 1, "Edit8", "", "4.50\r", "0.000", "", {"ISET2:0."}},
-    {"VoltageOverLimitBecomesZero", 1, "Edit7", "", "33\r", "0.000", "", {"VSET2:0."}},
-    {"VoltageAtLimitIsAccepted", 1, "Edit7", "", "32\r", "32.000", "", {"VSET2:32."}},
-    {"TwoPointsBecomeZero", 1, "Edit5", "", "1..2\r", "0.000", "", {"VSET1:0."}},
-    {"CtrlVIsDiscarded", 1, "Edit5", "", "1\x16", "1", "Please press Enter key!", {}},
-    {"BackspaceEdits", 1, "Edit6", "2.75", "\b\r", "2.700", "", {"ISET1:2.7"}},
-    {"HomeAndDeletePassUntouched", 1, "Edit5", "12", "\x02\x7f\r", "2.000", "", {"VSET1:2."}},
-    {"UnchangedEntryIsNotSentAgain", 1, "Edit5", "", "5\r\r", "5.000", "", {"VSET1:5."}},
+    {"EnterNormalisesAndSendsVoltage", 1, "Edit5", "", "", "12\r", "12.000", "", {"VSET1:12."}},
+    {"LetterInsertsNothingButPrompts", 1, "Edit5", "", "", "a", "", "Please press Enter key!", {}},
+    {"Edit8LetterLeavesStatusAlone", 1, "Edit8", "", "", "a", "", "-", {}},
+    {"Edit8DigitPrompts", 1, "Edit8", "", "", "1", "1", "Please press Enter key!", {}},
+    {"DigitsWithoutEnterSendNothing",
+     1,
+     "Edit6",
+     "",
+     "",
+     "1.5",
+     "1.5",
+     "Please press Enter key!",
+     {}},
+    {"Model3CurrentKeepsItsValue", 3, "Edit8", "", "", "4.50\r", "4.50", "", {"ISET2:4.5"}},
+    {"Model1CurrentOverLimitShowsTheSupplysValue",
+     1,
+     "Edit8",
+     "",
+     "1.000",
+     "4.50\r",
+     "1.000",
+     "4.50 A is beyond 3.2 A",
+     {}},
+    {"VoltageOverLimitShowsTheSupplysValue",
+     1,
+     "Edit7",
+     "",
+     "5.000",
+     "33\r",
+     "5.000",
+     "33 V is beyond 32 V",
+     {}},
+    {"VoltageAtLimitIsAccepted", 1, "Edit7", "", "", "32\r", "32.000", "", {"VSET2:32."}},
+    {"TwoPointsShowTheSupplysValue",
+     1,
+     "Edit5",
+     "",
+     "5.000",
+     "1..2\r",
+     "5.000",
+     "1..2 is not a number",
+     {}},
+    {"RefusedWithTheSupplysValueUnknownLeavesTheFieldEmpty",
+     1,
+     "Edit5",
+     "",
+     "",
+     "33\r",
+     "",
+     "33 V is beyond 32 V",
+     {}},
+    {"CtrlVIsDiscarded", 1, "Edit5", "", "", "1\x16", "1", "Please press Enter key!", {}},
+    {"BackspaceEdits", 1, "Edit6", "2.75", "", "\b\r", "2.700", "", {"ISET1:2.7"}},
+    {"HomeAndDeletePassUntouched", 1, "Edit5", "12", "", "\x02\x7f\r", "2.000", "", {"VSET1:2."}},
+    {"UnchangedEntryIsNotSentAgain", 1, "Edit5", "", "", "5\r\r", "5.000", "", {"VSET1:5."}},
+    {"ValueTheSupplyHoldsIsNotSent", 1, "Edit5", "", "5", "5.0\r", "5.000", "", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, TypedEntryTest, ::testing::ValuesIn(kTypedEntries),
@@ -184,25 +229,26 @@ INSTANTIATE_TEST_SUITE_P(Pairs, SpinnerTest, ::testing::ValuesIn(kSpinners),
 
 using SpinnerFailureTest = WindowsTest;
 
-TEST_F(SpinnerFailureTest, FieldHoldingNoNumberShowsTheConversionBox)
+TEST_F(SpinnerFailureTest, FieldHoldingNoNumberStepsFromTheSupplysValueWithoutABox)
 {
     EnablePanel1();
     QLineEdit &edit = Main<QLineEdit>("Edit5");
+    BoxAnswerer answerer;
+    // Before the supply's value is known: nothing to step from, and nothing goes out.
     edit.setText(QString());
     TypeKeys(edit, "1..2");
-    BoxAnswerer answerer;
     QTest::mouseClick(Main<TUpDown>("UpDown1").UpButton(), Qt::LeftButton);
-
-    ASSERT_EQ(answerer.Seen().size(), 1u);
-    EXPECT_EQ(answerer.Seen()[0].text, "'1..2' is not a valid floating point value.");
-    EXPECT_EQ(answerer.Seen()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(answerer.Seen()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(edit.text(), "1..2");
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(Status(3), "Supply value not known");
     EXPECT_EQ(wire.Bytes(), "");
-    // The failed click leaves the window usable.
-    edit.setText(QStringLiteral("1.000"));
+
+    ControlState.SetHeldSetpoint(Field::Edit5, 5.0);
+    TypeKeys(edit, "1..2");
     QTest::mouseClick(Main<TUpDown>("UpDown1").UpButton(), Qt::LeftButton);
-    EXPECT_EQ(wire.Lines(), Lines{"VSET1:1.001"});
+    EXPECT_EQ(edit.text(), "5.001");
+    EXPECT_EQ(Status(3), "1..2 is not a number");
+    EXPECT_EQ(wire.Lines(), Lines{"VSET1:5.001"});
+    EXPECT_TRUE(answerer.Seen().empty());
 }
 
 // ---- Mode radios and output button ------------------------------------------------------------
