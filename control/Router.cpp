@@ -56,8 +56,13 @@ void SetIfNumeric(Field field, const std::string &text)
 
 void CheckModeRadio(int radio, int mode)
 {
-    if (Panel().IsRadioChecked(radio))
+    if (Panel().IsRadioChecked(radio)) {
+        // The supply reported the mode already shown: that is the mode it holds, which a save
+        // with the output on restates.
+        static const char *const kCommands[] = {"TRACK0", "TRACK2", "TRACK1"};
+        ControlState.TrackCommand = kCommands[mode - opTrackIndep];
         return;
+    }
     Panel().CheckRadio(radio);
     SelectOutputMode(mode);
 }
@@ -255,8 +260,8 @@ void ApplyOutputStatusLink(const std::string &c)
 {
     switch (StrToInt(c)) {
     case 1:
-        SwitchOutputOn();
-        RunOperation(opStartPoll);
+        if (SwitchOutputOn())
+            RunOperation(opStartPoll);
         break;
     case 0: SwitchOutputOff(); break;
     default: break;
@@ -274,7 +279,7 @@ void ApplyOutputStatusRecall(const std::string &c)
     if (value == 0) {
         SwitchOutputOff();
     } else if (value == 1) {
-        SwitchOutputOn();
-        RunOperation(opStartPoll);
+        if (SwitchOutputOn())
+            RunOperation(opStartPoll);
     }
 }

@@ -427,6 +427,33 @@ TEST_P(StatusDecoding, RecallStatusSelectsTheModeOrAsksAgain)
 INSTANTIATE_TEST_SUITE_P(Rows, StatusDecoding, ::testing::ValuesIn(kStatusRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A status reporting the mode already shown sends nothing, and that mode is the one the supply
+// holds from then on: a save with the output on restates it, not a mode from before. (A link's
+// status with the output off still restates the output state with OUT0.)
+TEST_F(Router, StatusReportingTheModeShownMakesItTheHeldMode)
+{
+    const struct
+    {
+        uint8_t mode;
+        uint8_t countBefore;
+        uint8_t op;
+    } sequences[] = {{rmLink, 9, opLinkQuery}, {rmRecall, 8, opRecall}};
+    for (const auto &sequence : sequences) {
+        SCOPED_TRACE(int(sequence.mode));
+        panel.checkedRadio = 2;
+        ControlState.TrackCommand = "TRACK0";
+        ControlState.ReplyMode = sequence.mode;
+        ControlState.ReplyCount = sequence.countBefore;
+        ControlState.OpCode = sequence.op;
+        ControlState.StatusAnswerDue = true;
+        Deliver(S("10", '0'));
+        EXPECT_EQ(panel.checkedRadio, 2);
+        EXPECT_EQ(ControlState.TrackCommand, "TRACK2");
+        for (const std::string &line : Lines())
+            EXPECT_NE(line.rfind("TRACK", 0), 0u) << line;
+    }
+}
+
 struct OutputRow
 {
     const char *name;

@@ -210,7 +210,7 @@ TEST_P(EnterKey, ValidatesNormalisesAndSendsWhenTheSupplyHoldsAnother)
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(panel.StatusText(3), row.status);
     const bool refused = *row.status != '\0';
-    EXPECT_EQ(ControlState.OpCode, refused ? opIdle : code);
+    EXPECT_EQ(ControlState.OpCode, refused ? static_cast<uint8_t>(opIdle) : code);
     if (row.lines.empty())
         EXPECT_EQ(ControlState.HeldSetpoint(row.field), heldBefore);
     else

@@ -178,16 +178,11 @@ struct FailingRow
 };
 
 const FailingRow kFailingRows[] = {
-    {"SpinnerOfAnEmptiedField",
+    {"RecallSlotSpinnerOnNoNumber", [](SwitchingSession &) {},
      [](SwitchingSession &t) {
-         auto &edit5 = Named<QLineEdit>(t.windows->Form1, "Edit5");
-         t.Click(edit5);
-         edit5.end(false);
-         for (int i = 0; i < 8; ++i)
-             QTest::keyClick(&edit5, Qt::Key_Backspace);
-         ASSERT_EQ(edit5.text(), "");
-     },
-     [](SwitchingSession &t) { t.StepUp(t.windows->Form1, "UpDown1"); }},
+         t.OpenSlot("BitBtn6", t.windows->recall, "x");
+         t.StepUp(t.windows->recall, "UpDown1");
+     }},
     {"SlotSpinnerOnNoNumber", [](SwitchingSession &) {},
      [](SwitchingSession &t) {
          t.OpenSlot("BitBtn5", t.windows->save, "x");

@@ -5,6 +5,8 @@
 
 #include "tests/faults/FaultFixture.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -54,10 +56,17 @@ TEST_F(CookedDevice, OpenMakesTheLineRawAndDiscardsWhatWasQueued)
     close(probe);
 
     SupplyForLink(false);
+    // The echo of the garbage may reach psusim as lines of its own after this point, on a
+    // loaded machine even after the link began: the link's lines are those from its first query.
     const size_t before = Lines().size();
     Link();
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return Lines().size() >= before + 11; }, 5000));
-    EXPECT_EQ(LinesFrom(before), Joined(kLinkQueries, {"OUT0"}));
+    const auto linkLines = [&] {
+        std::vector<std::string> lines = LinesFrom(before);
+        lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), "*IDN?"));
+        return lines;
+    };
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return linkLines().size() >= 11; }, 5000));
+    EXPECT_EQ(linkLines(), Joined(kLinkQueries, {"OUT0"}));
     ASSERT_FALSE(chunks.empty());
     EXPECT_EQ(chunks.front().bytes, "PSUSIM,DUAL-30V,V1.0\n\r") << ChunkLog();
     EXPECT_EQ(panel.WritesTo(Field::Edit5), std::vector<std::string>{"12.345"});
