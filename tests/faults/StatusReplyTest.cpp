@@ -117,13 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The long status, still waiting for its CR, is joined by "TRK" LF CR: a reply begun
         // before the status query went out answers no status query, and nothing is decoded
         // from it. The long status would have meant series mode (TRACK1) and output on (OUT1).
-        StatusCase{"TooShortStatusIsNeverDecodedFromTheLongerChunkBefore",
-                   BadStatus::Short,
-                   psusim::OutputMode::Independent,
-                   kLinkQueries,
-                   "",
-                   "",
-                   {"0.000", "0.000", "0.000", "0.000"}}),
+        StatusCase{"TooShortStatusIsNeverDecodedFromTheLongerChunkBefore", BadStatus::Short,
+                   psusim::OutputMode::Independent, kLinkQueries, "", "", kAsRead}),
     [](const ::testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
 
 // ---- Recall ------------------------------------------------------------------------------------
