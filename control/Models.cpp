@@ -2,6 +2,7 @@
 // The three supply models: resolution, zero text, current range, and the model menu.
 
 #include "control/Init.h"
+#include "control/SetpointTable.h"
 
 #include <charconv>
 
@@ -131,11 +132,17 @@ void SelectModel(int k)
     ControlState.ModelIndex = static_cast<uint8_t>(k);
     MarkSelectedModel();
     // The fields keep their setpoints, shown at this model's resolution; nothing is sent. A
-    // field the user is typing into is left to the user.
-    for (Field field : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8}) {
+    // field the user is typing into, or left holding a text that was never entered, is left to
+    // the user: dressed at the model's resolution it would pass for a value the supply holds.
+    for (const SetpointRow &row : kSetpointRows) {
+        const Field field = row.field;
         double value = 0;
         const std::string text = Panel().FieldText(field);
         if (Panel().FieldEdited(field) || !TryStrToFloat(text, value))
+            continue;
+        const bool entered = ControlState.PendingSetpoint.Of(field) != opIdle ||
+                             !ControlState.HeldSetpoint(field) || HoldsSetpoint(row, text);
+        if (!entered)
             continue;
         const std::string shown = FormatForModel(value);
         if (shown != text)

@@ -87,6 +87,9 @@ const FixedCase kFixedCases[] = {
     // A link and a model choice keep the supply's setpoints; a click steps from them.
     {"LinkThenClick", {Do(Kind::Link), Do(Kind::Click, 1, 1)}},
     {"ModelChoiceThenClick", {Do(Kind::Link), Do(Kind::Model, 3), Do(Kind::Click, 2, -1)}},
+    // A text left in a field without Enter stays the user's own through a model choice.
+    {"ModelChoiceAfterAnEntryLeftWithTab",
+     {Do(Kind::Link), Do(Kind::Typed, 2, 0, "1.78", false), Do(Kind::Model, 1)}},
     // An entry the panel cannot take sends nothing.
     {"EntriesBeyondTheLimitOrNoNumber",
      {Do(Kind::Link), TypeInto(1, "33"), TypeInto(2, "12..5"), TypeInto(4, "3.5")}},
