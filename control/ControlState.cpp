@@ -81,6 +81,14 @@ void TControlState::SetHeldSetpoint(Field field, double value)
         held_[static_cast<size_t>(index)] = value;
 }
 
+void TControlState::ForgetHeldSetpoint(Field field)
+{
+    const int index = SetpointIndex(field);
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    if (index >= 0)
+        held_[static_cast<size_t>(index)] = std::nullopt;
+}
+
 void TControlState::ForgetHeldSetpoints()
 {
     std::lock_guard<std::mutex> lock(heldMutex_);

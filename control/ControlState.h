@@ -91,6 +91,7 @@ struct TControlState
     std::optional<double> HeldSetpoint(Field field) const;
     void SetHeldSetpoint(Field field, double value);
     void ForgetHeldSetpoints();
+    void ForgetHeldSetpoint(Field field);
 
     // Back to the zero-filled start state.
     void Reset();

@@ -53,6 +53,12 @@ void RunTrackOperation(uint8_t op, const char *command)
     }
     if (sent) {
         ControlState.TrackCommand = command;
+        // Tracking makes channel 2 follow channel 1: what the panel knew of channel 2's
+        // setpoints is no longer what the supply holds, until they are read again.
+        if (op != opTrackIndep) {
+            ControlState.ForgetHeldSetpoint(Field::Edit7);
+            ControlState.ForgetHeldSetpoint(Field::Edit8);
+        }
         return;
     }
     // Not sent: the panel goes back to the mode the supply holds, and to polling if the output

@@ -150,10 +150,16 @@ void FlushPendingSetpoint()
             continue;
         // The fields belong to the UI thread: the line is made there, and sent from here.
         std::string text;
-        if (!RunOnUiThread([&] { text = TakePendingSetpointText(row); }))
+        uint8_t op = opIdle;
+        if (!RunOnUiThread([&] {
+                op = ControlState.PendingSetpoint.Of(row.field);
+                text = TakePendingSetpointText(row);
+            }))
             return;
-        if (!text.empty())
-            SendSetpoint(row, text);
+        // A line that did not go out leaves its change waiting: the output must not come on,
+        // nor the change be forgotten, as if the supply held it.
+        if (!text.empty() && !SendSetpoint(row, text))
+            ControlState.PendingSetpoint.Restore(row.field, op);
     }
 }
 

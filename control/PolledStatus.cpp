@@ -62,11 +62,13 @@ void AdoptOutputOff()
     Panel().SetOutputCaption("OFF");
     ControlState.OutputOn = false;
     ControlState.ReplyCount = 255;
-    // A setpoint change still waiting goes out with the poll's flush after this reply's pause:
-    // the user asked for it, and it is sent to a supply that is off now.
-    if (!ControlState.PendingSetpoint.Any())
-        ControlState.OpCode = opIdle;
     ClearReadouts();
+    // A setpoint change still waiting for the poll goes out now, as any change made with the
+    // output off does: the user asked for it, and no poll is left to send it. The reply being
+    // routed is the status query's answer, so no line waits for it.
+    ControlState.AwaitingReply = false;
+    SendPendingSetpointsWithOutputOff();
+    ControlState.OpCode = opIdle;
     Panel().SetStatusText(3, kOutputOffAtSupplyText);
 }
 

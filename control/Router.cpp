@@ -64,7 +64,15 @@ void CheckModeRadio(int radio, int mode)
         return;
     }
     Panel().CheckRadio(radio);
+    // The supply reported this mode: it was in it already when channel 2 was read, so what was
+    // read stands, though the mode command that restates it makes the panel forget channel 2.
+    const std::optional<double> vset2 = ControlState.HeldSetpoint(Field::Edit7);
+    const std::optional<double> iset2 = ControlState.HeldSetpoint(Field::Edit8);
     SelectOutputMode(mode);
+    if (vset2)
+        ControlState.SetHeldSetpoint(Field::Edit7, *vset2);
+    if (iset2)
+        ControlState.SetHeldSetpoint(Field::Edit8, *iset2);
 }
 
 void RouteLink(const QueryStep &step, const ReceivedChunk &chunk)

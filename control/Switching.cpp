@@ -23,6 +23,7 @@ bool SwitchOutputOn()
     // waits goes out first, and the output stays off unless all of it went.
     ControlState.OpCode = opOutputOn;
     if (!SendPendingSetpoints()) {
+        ControlState.OpCode = opIdle;
         Panel().SetStatusText(3, "Output kept off: a setpoint change was not sent");
         return false;
     }

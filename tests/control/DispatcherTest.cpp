@@ -121,6 +121,23 @@ TEST_F(Dispatcher, TypedEntryOfTheSameTextTwiceSendsOneLine)
     EXPECT_EQ(Lines(), std::vector<std::string>{"VSET1:12."});
 }
 
+// Tracking makes channel 2 follow channel 1, so after a tracking mode the panel no longer knows
+// channel 2's setpoints: the value it showed before, typed again, goes out.
+TEST_F(Dispatcher, TrackingModeForgetsWhatChannelTwoHeld)
+{
+    ControlState.ModelIndex = 1;
+    Type(Field::Edit7, "5.000");
+    ControlState.SetHeldSetpoint(Field::Edit7, 5.0);
+    ControlState.SetHeldSetpoint(Field::Edit8, 1.0);
+    RunHandler([] { RunOperation(opTrackParallel); });
+    RunHandler([] { RunOperation(opTrackIndep); });
+    EXPECT_FALSE(ControlState.HeldSetpoint(Field::Edit7));
+    EXPECT_FALSE(ControlState.HeldSetpoint(Field::Edit8));
+    Type(Field::Edit7, "5");
+    RunHandler([] { EditKeyPress(Field::Edit7, 13); });
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"TRACK2", "TRACK0", "VSET2:5."}));
+}
+
 TEST_F(Dispatcher, StartPollStartsAWorkerAndSendsNothingItself)
 {
     ControlState.PollEnabled = true;

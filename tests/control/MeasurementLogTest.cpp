@@ -341,7 +341,8 @@ TEST_F(MeasurementLog, StoppingOnAHungDiskLeavesTheRestToTheLogsThread)
 TEST_F(MeasurementLog, StoppingOnASlowDiskWaitsABoundedTimeInAll)
 {
     // The disk takes a row each time it gets a permit; while Close runs, one comes every
-    // 100 ms, so that rows keep moving however long Close would wait for them.
+    // 400 ms, so that rows keep moving however long Close would wait for them, and a Close that
+    // waited for them all would take ten seconds, far beyond its bound however busy the machine.
     const auto disk = std::make_shared<GatedDisk>();
     TMeasurementLog log(GatedDisk::Write(disk, 2, true));
     Reports reports;
@@ -358,7 +359,7 @@ TEST_F(MeasurementLog, StoppingOnASlowDiskWaitsABoundedTimeInAll)
     std::thread permits([&] {
         while (closing) {
             disk->Permit();
-            std::this_thread::sleep_for(milliseconds(100));
+            std::this_thread::sleep_for(milliseconds(400));
         }
     });
     log.Close();

@@ -259,6 +259,31 @@ TEST_F(Router, PolledStatusShowsWhatTheSupplyDidAndSendsNothing)
     }
 }
 
+// The supply switched its output off with a setpoint change still waiting for the poll: no poll
+// is left to send it, so it goes out at once, as a change made with the output off does, and
+// without waiting on the status query the reply being routed has just answered.
+TEST_F(Router, ChangeWaitingWhenTheSupplySwitchesOffGoesOutAtOnce)
+{
+    ControlState.ModelIndex = 1;
+    Type(Field::Edit5, "12.001");
+    ControlState.PendingSetpoint.Set(Field::Edit5, opSpinVSet1);
+    ControlState.OutputOn = true;
+    ControlState.PollEnabled = true;
+    ControlState.ReplyMode = rmMonitor;
+    ControlState.ReplyCount = 8;
+    ControlState.OpCode = opSpinVSet1;
+    ControlState.AwaitingReply = true; // armed by the cycle's STATUS?
+    ControlState.StatusAnswerDue = true;
+    Deliver(S("01", '0'));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"VSET1:12.001"});
+    EXPECT_EQ(ControlState.PendingSetpoint.Of(Field::Edit5), opIdle);
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_FALSE(ControlState.OutputOn);
+    EXPECT_NE(ControlState.ProgressMode, pmCountdown);
+    EXPECT_FALSE(panel.messagesVisible);
+    StopPollWorker();
+}
+
 TEST_F(Router, NinthMonitorReplyRestartsTheCountAndThePoll)
 {
     ControlState.ReplyMode = rmMonitor;

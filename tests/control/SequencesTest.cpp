@@ -104,7 +104,8 @@ struct AdoptRow
 // clang-format off
 const AdoptRow kAdoptRows[] = {
     {"parallelWhileIndependentCheckedIsSentAndRemembered", 1, {"TRACK2", "OUT1"}, "TRACK2"},
-    {"parallelAlreadyCheckedSendsNoModeCommand", 2, {"OUT1"}, "TRACK0"},
+    // Nothing to send, yet the supply's mode is the one remembered from now on.
+    {"parallelAlreadyCheckedSendsNoModeCommandAndIsRemembered", 2, {"OUT1"}, "TRACK2"},
 };
 // clang-format on
 

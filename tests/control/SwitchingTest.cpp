@@ -109,6 +109,23 @@ TEST_F(Switching, OutputOnSeriesSilencesPollSendsTrack1ThenSwitchesOff)
     EXPECT_EQ(Lines().back(), "OUT0");
 }
 
+// A change waiting for the poll whose line the port refuses is still waiting: the output stays
+// off rather than coming on at the setpoint the supply held before.
+TEST_F(Switching, RefusedLineOfAWaitingChangeKeepsTheOutputOff)
+{
+    ControlState.ModelIndex = 1;
+    Type(Field::Edit5, "12.001");
+    ControlState.PendingSetpoint.Set(Field::Edit5, opSpinVSet1);
+    wire.refuse = true;
+    RunHandler([] { BitBtn4Click(); });
+    EXPECT_NE(ControlState.PendingSetpoint.Of(Field::Edit5), opIdle);
+    EXPECT_FALSE(ControlState.OutputOn);
+    EXPECT_EQ(panel.outputCaption, "OFF");
+    EXPECT_EQ(panel.StatusText(3), "Output kept off: a setpoint change was not sent");
+    EXPECT_EQ(ControlState.OpCode, opIdle);
+    EXPECT_FALSE(PollWorkerAlive());
+}
+
 TEST_F(Switching, SwitchOnArmsMonitoringWithoutStartingThePoll)
 {
     ControlState.ReplyCount = 7;
