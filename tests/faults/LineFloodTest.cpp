@@ -77,8 +77,17 @@ TEST_F(LineFlood, MinuteAtLineRateIsRoutedThroughAndALinkStillWorks)
         longestSilence = std::max(longestSilence, chunks[i].at - chunks[i - 1].at);
     EXPECT_GT(chunks.size() - chunksBefore, 20u);
     EXPECT_LT(longestSilence, std::chrono::seconds(5));
-    const Chunk &last = chunks.back();
-    EXPECT_EQ(last.replyText, last.bytes.substr(0, last.bytes.size() - 2));
+    // The last reply routed is a whole line of the flood: its text, one more byte, then the CR
+    // that ended it (replies are framed on CR across bursts).
+    std::string routed;
+    for (size_t i = chunksBefore; i < chunks.size(); ++i)
+        routed += chunks[i].bytes;
+    const std::string &text = chunks.back().replyText;
+    bool whole = false;
+    for (size_t at = routed.find(text); at != std::string::npos && !whole;
+         at = routed.find(text, at + 1))
+        whole = at + text.size() + 1 < routed.size() && routed[at + text.size() + 1] == '\r';
+    EXPECT_TRUE(whole) << "the last reply routed is no line of the flood";
     EXPECT_TRUE(panel.exceptionBoxes.empty());
 
     // A fresh link reads the supply as it is now.
