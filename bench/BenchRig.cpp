@@ -12,7 +12,9 @@ BenchRig::BenchRig()
     ControlState.Reset();
     SetFrontPanel(&panel);
     QObject::connect(&comm, &TComm::OnReceiveData, &comm,
-                     [this](const QByteArray &bytes) { Receive(bytes); });
+                     [this](const QByteArray &bytes, Clock::time_point firstByte) {
+                         Receive(bytes, firstByte);
+                     });
 }
 
 BenchRig::~BenchRig()
@@ -52,7 +54,7 @@ void BenchRig::Close()
     comm.StopComm();
 }
 
-void BenchRig::Receive(const QByteArray &bytes)
+void BenchRig::Receive(const QByteArray &bytes, Clock::time_point firstByte)
 {
     const auto at = Clock::now();
     const bool complete = !bytes.isEmpty() && bytes.back() == '\r';
@@ -68,7 +70,7 @@ void BenchRig::Receive(const QByteArray &bytes)
     }
     RunHandler([&] {
         comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                         static_cast<size_t>(bytes.size()));
+                         static_cast<size_t>(bytes.size()), firstByte);
     });
     if (recordChunks)
         chunks.push_back({at, bytes.toStdString(), ControlState.ReplyCount});

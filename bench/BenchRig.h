@@ -65,7 +65,7 @@ public:
     TimedPanel panel;
 
 private:
-    void Receive(const QByteArray &bytes);
+    void Receive(const QByteArray &bytes, Clock::time_point firstByte);
 
     std::atomic<uint64_t> linesSent_{0};
     std::atomic<uint64_t> bytesSent_{0};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/ControlState.h"
 
+#include "control/Init.h"
+
 TControlState ControlState;
 
 std::atomic<uint8_t> *TPendingSetpoints::Slot(Field field)
@@ -100,6 +102,7 @@ void TControlState::Reset()
     OpCode = 0;
     ReplyMode = rmNone;
     ReplyCount = 0;
+    ReplyBase = static_cast<int64_t>(QueriesWritten());
     OutputOn = false;
     PollEnabled = false;
     AwaitingReply = false;

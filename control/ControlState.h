@@ -65,7 +65,8 @@ struct TControlState
     std::atomic<uint8_t> OpCode{0};
     // Nothing received is routed before the first link sets a mode.
     std::atomic<uint8_t> ReplyMode{rmNone};
-    std::atomic<uint8_t> ReplyCount{0}; // wraps 255 -> 0
+    // Replies placed under the running sequence: the reply to its k-th query is its k-th.
+    std::atomic<uint8_t> ReplyCount{0};
     std::atomic<bool> OutputOn{false};
     std::atomic<bool> PollEnabled{false};
     std::atomic<bool> AwaitingReply{false};
@@ -80,7 +81,10 @@ struct TControlState
     std::atomic<uint8_t> ModelIndex{0};
     std::atomic<uint8_t> ProgressMode{0};
     std::string TrackCommand; // UI thread only
-    std::string ReplyText;    // UI thread only
+    std::string ReplyText;    // the latest complete reply less its terminator; UI thread only
+    // Queries written before the running sequence's first, UI thread only: query n of the
+    // whole run is query n - ReplyBase of the sequence (see RestartReplyCount).
+    int64_t ReplyBase = 0;
     // Bytes received and not yet routed, UI thread only: replies waiting behind one whose
     // routing still runs, then the start of a reply whose CR has not come yet.
     std::string RxPending;

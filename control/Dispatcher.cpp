@@ -66,7 +66,7 @@ void RunTrackOperation(uint8_t op, const char *command)
     ShowHeldMode(ControlState.TrackCommand);
     Panel().SetStatusText(3, "Mode not changed");
     if (onAtEntry && ControlState.OutputOn) {
-        ControlState.ReplyCount = 0;
+        RestartReplyCount(0);
         ControlState.PollEnabled = true;
         StartPollCycle();
     }

@@ -8,9 +8,11 @@
 #include "control/FrontPanel.h"
 #include "control/Numbers.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // ---- Wiring -----------------------------------------------------------------------------------
@@ -83,8 +85,9 @@ bool SendCommand(const std::string &text);
 // A query of the poll cycle: sent as SendCommand sends, but it arms the reply guard whatever
 // code a setpoint change left in OpCode, so that a silent supply always ends in the countdown.
 bool SendPollQuery(const std::string &text);
-// The reply guard's wait: while a query is unanswered, waits 500 ms, then runs the timeout
-// countdown if still no reply has come. Any thread.
+// The reply guard's wait: while a query is unanswered, waits kReplyGuardMs, then runs the
+// timeout countdown if still no reply has come. Any thread.
+constexpr int kReplyGuardMs = 500;
 void AwaitReply();
 // Runs body while no command line is being written, so that body (re-opening the port) cannot
 // split a line between two devices.
@@ -140,11 +143,34 @@ void SelectOutputMode(int mode); // run when a mode radio became checked
 void ShowHeldMode(const std::string &trackCommand);
 void BitBtn4Click();
 
+// ---- Which query a reply answers (ReplyPlacement.cpp) -----------------------------------------
+
+// A query line is about to be written. Any thread, inside the line lock, so that queries are
+// numbered in the order they reach the wire.
+void NoteQueryWritten();
+// Queries written so far. Any thread.
+uint64_t QueriesWritten();
+// A sequence starts (or restarts) its count: count of its replies are taken as placed, and the
+// next query written is its (count + 1)-th.
+void RestartReplyCount(uint8_t count);
+// The place under the running sequence of a reply whose first byte arrived at firstByte: the
+// position of the latest query written before then, or none when that query is answered
+// already (a doubled reply, or one from before the sequence).
+std::optional<uint8_t> PlaceReply(std::chrono::steady_clock::time_point firstByte);
+// The latest query written has been answered, or belongs to no running sequence.
+bool LatestQueryAnswered();
+
 // ---- Reply reception and routing (Router.cpp) -------------------------------------------------
 
 constexpr size_t kRxBufferSize = 2048; // the largest burst the serial component delivers
-// The main window's receive handler: every CR ends one reply, which is counted and routed whole;
-// bytes after the last CR are held for the next burst (a reply split over two).
+// The main window's receive handler for a burst whose first byte arrived at firstByte: every CR
+// ends one reply, routed whole in the row of the query it answers (rows whose reply never came
+// are left unanswered, a reply that answers no query is dropped); bytes after the last CR are
+// held for the next burst (a reply split over two).
+void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength,
+                      std::chrono::steady_clock::time_point firstByte);
+// For a source that cannot tell when its bytes arrived: every reply is taken as the answer to
+// the query after the one answered last.
 void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength);
 // Forgets the start of a reply still waiting for its CR.
 void DiscardPartialReply();

@@ -54,7 +54,7 @@ void RestartOverdueCycle()
     // belongs to nothing that follows.
     ControlState.AwaitingReply = false;
     ControlState.StatusAnswerDue = false;
-    ControlState.ReplyCount = 0;
+    RestartReplyCount(0);
     DiscardPartialReply();
     Panel().SetStatusText(1, kPollRestartedText);
     StartPollCycle();

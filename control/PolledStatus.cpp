@@ -61,7 +61,7 @@ void AdoptOutputOff()
     ControlState.ReplyMode = rmNone;
     Panel().SetOutputCaption("OFF");
     ControlState.OutputOn = false;
-    ControlState.ReplyCount = 255;
+    RestartReplyCount(255);
     ClearReadouts();
     // A setpoint change still waiting for the poll goes out now, as any change made with the
     // output off does: the user asked for it, and no poll is left to send it. The reply being

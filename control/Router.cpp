@@ -8,6 +8,8 @@
 #include "control/SetpointTable.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 namespace {
 
@@ -99,7 +101,7 @@ void RouteLink(const QueryStep &step, const ReceivedChunk &chunk)
 void RouteMonitor(const QueryStep &step, const ReceivedChunk &chunk)
 {
     if (step.feeds == ReplyFeeds::Status) {
-        ControlState.ReplyCount = 0;
+        RestartReplyCount(0);
         // The supply switched its output off itself: no further cycle.
         if (chunk.answersStatus && AdoptPolledStatus(chunk.Text()))
             return;
@@ -144,7 +146,6 @@ void RouteRecall(const QueryStep &step, const ReceivedChunk &chunk)
 // The count-th complete reply under the sequence in progress goes where its query's row says.
 void RouteReply(const ReceivedChunk &chunk)
 {
-    ControlState.ReplyText = chunk.Text();
     const uint8_t count = ControlState.ReplyCount;
     switch (ControlState.ReplyMode) {
     case rmLink:
@@ -183,16 +184,57 @@ std::string RxChar(size_t offset)
 
 namespace {
 
+using Arrival = std::optional<std::chrono::steady_clock::time_point>;
+
+// A query whose reply never came. Under the poll its value is empty in the cycle's sample (the
+// watch shows its field as not current once it stays unread). Under the link or the recall its
+// row is routed as a reply that holds nothing, and the field it reads is emptied: it no longer
+// shows what the supply holds.
+void RouteUnanswered()
+{
+    const uint8_t count = ControlState.ReplyCount;
+    const QuerySequence *sequence = nullptr;
+    switch (ControlState.ReplyMode) {
+    case rmLink: sequence = &kLinkSequence; break;
+    case rmRecall: sequence = &kRecallSequence; break;
+    case rmMonitor:
+        if (const QueryStep *step = kPollSequence.Answered(count))
+            NoteMonitorReply(*step, count, "\r");
+        return;
+    default: return;
+    }
+    const QueryStep *step = sequence->Answered(count);
+    if (!step)
+        return;
+    if (step->feeds == ReplyFeeds::Field) {
+        ControlState.ForgetHeldSetpoint(step->field);
+        SetField(step->field, "");
+    }
+    RxChunk = ReceivedChunk();
+    RouteReply(RxChunk);
+}
+
 // Counts one complete reply and routes it. A lone CR is no reply (every reply ends in two
 // terminator bytes): a stray one must not shift the count. A reply whose first bytes came before
-// the latest "STATUS?" went out is no answer to it, whatever it holds.
-void RouteLine(std::string bytes, bool beganBeforeStatusQuery)
+// the latest "STATUS?" went out is no answer to it, whatever it holds. With its arrival known,
+// the reply goes into the row of the query it answers, or nowhere.
+void RouteLine(std::string bytes, bool beganBeforeStatusQuery, Arrival arrival)
 {
     if (bytes.size() < 2)
         return;
     // What the receive storage holds of an overlong line: its end, with the CR.
     if (bytes.size() > kRxBufferSize)
         bytes.erase(0, bytes.size() - kRxBufferSize);
+    ControlState.ReplyText = bytes.substr(0, bytes.size() - 2);
+    if (arrival) {
+        const std::optional<uint8_t> position = PlaceReply(*arrival);
+        if (!position)
+            return;
+        while (ControlState.ReplyCount + 1 < *position) {
+            ControlState.ReplyCount = static_cast<uint8_t>(ControlState.ReplyCount + 1);
+            RouteUnanswered();
+        }
+    }
     ReceivedChunk reply;
     reply.bytes = std::move(bytes);
     ControlState.ReplyCount = static_cast<uint8_t>(ControlState.ReplyCount + 1);
@@ -201,9 +243,10 @@ void RouteLine(std::string bytes, bool beganBeforeStatusQuery)
     RouteReply(reply);
 }
 
-} // namespace
+// When the first byte now waiting in RxPending arrived, if the source said.
+Arrival gPendingArrival;
 
-void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
+void ReceiveBurst(const uint8_t *buffer, size_t bufferLength, Arrival arrival)
 {
     ClearGuardOnExit clearGuard;
     const size_t length = std::min({bufferLength, kRxBufferSize, size_t{0xFFFF}});
@@ -214,16 +257,21 @@ void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
     // CR wait for the rest of their reply. A routing that waits lets later bursts in, routed
     // from the nested call after the replies already waiting here, so the order holds.
     std::string &pending = ControlState.RxPending;
-    if (pending.empty())
+    if (pending.empty()) {
         gPendingSince = ControlState.StatusQueries;
+        gPendingArrival = arrival;
+    }
     pending.append(reinterpret_cast<const char *>(buffer), length);
     for (size_t end = pending.find('\r'); end != std::string::npos; end = pending.find('\r')) {
         std::string line = pending.substr(0, end + 1);
         pending.erase(0, end + 1);
         const bool beganBefore = gPendingSince != ControlState.StatusQueries;
         gPendingSince = ControlState.StatusQueries;
+        // A later line of the burst began no earlier than the burst did.
+        const Arrival began = gPendingArrival;
+        gPendingArrival = arrival;
         try {
-            RouteLine(std::move(line), beganBefore);
+            RouteLine(std::move(line), beganBefore, began);
         } catch (...) {
             // The handler is abandoned; the replies that came with the failed one go with it.
             pending.erase(0, pending.rfind('\r') + 1);
@@ -232,6 +280,19 @@ void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
     }
     if (pending.size() > kMaxPartialReply)
         pending.clear();
+}
+
+} // namespace
+
+void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength,
+                      std::chrono::steady_clock::time_point firstByte)
+{
+    ReceiveBurst(buffer, bufferLength, firstByte);
+}
+
+void comm1ReceiveData(const uint8_t *buffer, size_t bufferLength)
+{
+    ReceiveBurst(buffer, bufferLength, std::nullopt);
 }
 
 void DiscardPartialReply()
@@ -259,7 +320,7 @@ void DecodeTrackStatus(const std::string &code)
         Nesting() { ++gNestedStatusQueries; }
         ~Nesting() { --gNestedStatusQueries; }
     } nesting;
-    ControlState.ReplyCount = 8;
+    RestartReplyCount(8);
     SendCommand("STATUS?");
     WaitTicks(500);
 }

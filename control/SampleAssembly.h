@@ -14,6 +14,7 @@ using SampleSink = std::function<void(const TSample &sample)>;
 void SetSampleSink(SampleSink sink);
 
 // The router's note of the count-th reply under the poll sequence (bytes as received, with the
-// terminator). The status reply completes a sample only when every reply before it in this
-// cycle was noted; a cycle cut short leaves no sample.
+// terminator; a lone CR for a reply that never came, whose value the sample leaves empty). The
+// status reply completes a sample only when every reply before it in this cycle was noted; a
+// cycle cut short leaves no sample.
 void NoteMonitorReply(const QueryStep &step, unsigned count, const std::string &bytes);

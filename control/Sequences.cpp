@@ -34,7 +34,7 @@ void LinkSupply()
 
 void ResetLinkState()
 {
-    ControlState.ReplyCount = 0;
+    RestartReplyCount(0);
     ControlState.OpCode = opLinkQuery;
     ControlState.ReplyMode = rmLink;
     ControlState.OutputOn = false;
@@ -58,7 +58,7 @@ void RecallMemory()
     ControlState.OpCode = opRecall;
     ControlState.ReplyMode = rmRecall;
     ControlState.ProgressMode = pmStep;
-    ControlState.ReplyCount = 0;
+    RestartReplyCount(0);
     WaitRepeated(100, 3);
     SendCommand("OUT0");
     SendCommand("RCL" + slot);
@@ -66,6 +66,10 @@ void RecallMemory()
     for (const QueryStep &step : kRecallSequence) {
         SendCommand(step.query);
         WaitRepeated(100, 3);
+        // A reply is taken to answer the latest query out when it arrived: a slow one is given
+        // the time the reply guard gives a reply before the next query can go out.
+        for (int waited = 300; waited < kReplyGuardMs && !LatestQueryAnswered(); waited += 20)
+            WaitTicks(20);
     }
     StepProgress();
     // A status reporting the output on has switched it on and started the poll, whose code

@@ -32,7 +32,7 @@ bool SwitchOutputOn()
     Panel().SetOutputCaption("ON");
     ControlState.OutputOn = true;
     ControlState.PollEnabled = true;
-    ControlState.ReplyCount = 0;
+    RestartReplyCount(0);
     return true;
 }
 
@@ -46,7 +46,7 @@ void SwitchOutputOff()
     ControlState.ReplyMode = rmNone;
     Panel().SetOutputCaption("OFF");
     ControlState.OutputOn = false;
-    ControlState.ReplyCount = 255;
+    RestartReplyCount(255);
     ClearReadouts();
     SendPendingSetpointsWithOutputOff();
     ControlState.OpCode = opIdle;
@@ -69,7 +69,7 @@ void DropToUnlinked()
     ControlState.ReplyMode = rmNone;
     ControlState.OutputOn = false;
     ControlState.OpCode = opIdle;
-    ControlState.ReplyCount = 255;
+    RestartReplyCount(255);
     ControlState.PendingSetpoint.ClearAll();
     ClearReadouts();
     // Until the next link the panel knows nothing of the supply behind the port.

@@ -31,11 +31,19 @@ bool IsSendableLine(const std::string &line)
     return true;
 }
 
+bool IsQuery(const std::string &line)
+{
+    return line.find('?') != std::string::npos;
+}
+
 bool WriteLine(const std::string &line)
 {
     if (!IsSendableLine(line))
         return false;
     std::lock_guard<std::mutex> lock(gLineMutex);
+    // Numbered before its first byte: its reply cannot arrive before this.
+    if (IsQuery(line))
+        NoteQueryWritten();
     for (char c : line) {
         if (!WritePortByte(static_cast<uint8_t>(c)))
             return false;
@@ -65,7 +73,7 @@ enum class GuardRule { ByOperation, Query };
 // comes and end in the countdown.
 bool ArmsGuard(GuardRule rule, const std::string &line)
 {
-    if (line.find('?') == std::string::npos)
+    if (!IsQuery(line))
         return false;
     const uint8_t op = ControlState.OpCode;
     if (rule == GuardRule::Query)
@@ -128,7 +136,7 @@ void AwaitReply()
 {
     if (!ControlState.AwaitingReply)
         return;
-    WaitTicks(500);
+    WaitTicks(kReplyGuardMs);
     if (ControlState.AwaitingReply)
         RunTimeoutCountdown();
 }

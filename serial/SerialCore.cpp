@@ -243,10 +243,10 @@ void SerialCore::ReaderLoop()
 
     uint8_t burst[MaxBurst];
     size_t pending = 0;
-    Clock::time_point lastByte{};
+    Clock::time_point firstByte{}, lastByte{};
     auto deliver = [&] {
         if (pending > 0) {
-            onBurst_(burst, pending);
+            onBurst_(burst, pending, firstByte);
             pending = 0;
         }
     };
@@ -283,8 +283,10 @@ void SerialCore::ReaderLoop()
             // Read even on a hangup: bytes that arrived before it still belong to the burst.
             const ssize_t got = ::read(fd_, burst + pending, MaxBurst - pending);
             if (got > 0) {
-                pending += static_cast<size_t>(got);
                 lastByte = Clock::now();
+                if (pending == 0)
+                    firstByte = lastByte;
+                pending += static_cast<size_t>(got);
                 if (pending == MaxBurst)
                     deliver();
                 continue;

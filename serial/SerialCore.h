@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +31,10 @@ struct OpenResult
 class SerialCore
 {
 public:
-    // Called on the reader thread with 1..MaxBurst bytes, valid only during the call.
-    using BurstHandler = std::function<void(const uint8_t *data, size_t n)>;
+    // Called on the reader thread with 1..MaxBurst bytes, valid only during the call, and when
+    // the burst's first byte was read.
+    using BurstHandler = std::function<void(const uint8_t *data, size_t n,
+                                            std::chrono::steady_clock::time_point firstByte)>;
     // Called once on the reader thread when the device goes away.
     using LostHandler = std::function<void()>;
 

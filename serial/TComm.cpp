@@ -7,7 +7,11 @@
 
 TComm::TComm(QObject *parent)
     : QObject(parent),
-      core_([this](const uint8_t *data, size_t n) { PostBurst(data, n); }, [this] { PostLost(); })
+      core_(
+          [this](const uint8_t *data, size_t n, std::chrono::steady_clock::time_point firstByte) {
+              PostBurst(data, n, firstByte);
+          },
+          [this] { PostLost(); })
 {
 }
 
@@ -56,7 +60,8 @@ bool TComm::IsOpen() const
     return core_.IsOpen();
 }
 
-void TComm::PostBurst(const uint8_t *data, size_t n)
+void TComm::PostBurst(const uint8_t *data, size_t n,
+                      std::chrono::steady_clock::time_point firstByte)
 {
     // Only the reader thread adds, so the test and the addition cannot race with another add.
     if (queuedBytes_.load() + n > MaxQueuedBytes) {
@@ -68,10 +73,10 @@ void TComm::PostBurst(const uint8_t *data, size_t n)
     QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(n));
     QMetaObject::invokeMethod(
         this,
-        [this, session, bytes] {
+        [this, session, bytes, firstByte] {
             queuedBytes_ -= static_cast<size_t>(bytes.size());
             if (session == session_.load())
-                emit OnReceiveData(bytes);
+                emit OnReceiveData(bytes, firstByte);
         },
         Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,13 +45,14 @@ public:
     QString DevicePath() const { return devicePath_; }
 
 signals:
-    // One per received burst, 1..2048 bytes, on the thread owning this object.
-    void OnReceiveData(const QByteArray &buffer);
+    // One per received burst, 1..2048 bytes, on the thread owning this object, with the time
+    // its first byte was read.
+    void OnReceiveData(const QByteArray &buffer, std::chrono::steady_clock::time_point firstByte);
     // Once per loss of the device, on the thread owning this object.
     void DeviceLost();
 
 private:
-    void PostBurst(const uint8_t *data, size_t n);
+    void PostBurst(const uint8_t *data, size_t n, std::chrono::steady_clock::time_point firstByte);
     void PostLost();
 
     // Sessions are numbered so that deliveries queued before StopComm are recognised as stale.

@@ -9,12 +9,13 @@
 
 SupplyPort::SupplyPort(QObject *parent) : QObject(parent)
 {
-    connect(&comm1, &TComm::OnReceiveData, this, [](const QByteArray &bytes) {
-        RunHandler([&] {
-            comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                             static_cast<size_t>(bytes.size()));
-        });
-    });
+    connect(&comm1, &TComm::OnReceiveData, this,
+            [](const QByteArray &bytes, std::chrono::steady_clock::time_point firstByte) {
+                RunHandler([&] {
+                    comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                     static_cast<size_t>(bytes.size()), firstByte);
+                });
+            });
     WatchDevice();
     InstallPortWriter();
 }

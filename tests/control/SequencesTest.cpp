@@ -227,6 +227,24 @@ TEST_F(Sequences, RecallOfSlot2SendsOut0RclThenTheNineQueries)
     EXPECT_FALSE(ControlState.OutputOn);
 }
 
+TEST_F(Sequences, RecallFromASlowSupplyReadsEachReplyIntoItsOwnRow)
+{
+    // Each reply comes after the recall's pause and before the reply guard would give up: the
+    // next query waits for it, or the reply would be taken for the next query's.
+    supply.SetLatency(420);
+    panel.recallSlot = "2";
+    supply.Start();
+    RunHandler(RecallMemory);
+    EXPECT_EQ(Lines(), Joined({"OUT0", "RCL2"}, kRecallQueries));
+    EXPECT_EQ(supply.RepliesSent(), kRecallQueries.size());
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "12.000");
+    EXPECT_EQ(panel.FieldText(Field::Edit7), "5.000");
+    EXPECT_EQ(panel.FieldText(Field::Edit6), "1.000");
+    EXPECT_EQ(panel.FieldText(Field::Edit8), "0.500");
+    EXPECT_EQ(ControlState.ReplyCount, 9);
+    EXPECT_EQ(panel.status[2], "") << "the status was decoded from its own reply";
+}
+
 TEST_F(Sequences, RecallReportingTheOutputOnStartsAPollThatKeepsMonitoring)
 {
     // A reply takes as long as the serial line's burst timeout and more.

@@ -112,11 +112,14 @@ std::string FaultFixture::ChunkLog() const
     return log;
 }
 
-::testing::AssertionResult FaultFixture::FieldsOnlyGotNumbers() const
+::testing::AssertionResult
+FaultFixture::FieldsOnlyGotNumbers(const std::vector<Field> &emptied) const
 {
     for (const HistoryPanel::FieldWrite &write : panel.fieldWrites) {
-        const bool readout = write.field <= Field::Edit4;
-        if (!IsNumber(write.text) && !(readout && write.text.empty())) {
+        const bool mayBeEmpty =
+            write.field <= Field::Edit4 ||
+            std::find(emptied.begin(), emptied.end(), write.field) != emptied.end();
+        if (!IsNumber(write.text) && !(mayBeEmpty && write.text.empty())) {
             return ::testing::AssertionFailure()
                    << "Edit" << static_cast<int>(write.field) << " got \"" << write.text << "\"";
         }

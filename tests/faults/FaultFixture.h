@@ -53,8 +53,9 @@ protected:
     // Lines psusim received after the first "OUT1".
     std::vector<std::string> PollLines() const;
 
-    // Every text the control code wrote into a field was a number, or empty (a readout cleared).
-    ::testing::AssertionResult FieldsOnlyGotNumbers() const;
+    // Every text the control code wrote into a field was a number, or empty: a readout cleared,
+    // or one of the setpoint fields in emptied, whose value the panel no longer knows.
+    ::testing::AssertionResult FieldsOnlyGotNumbers(const std::vector<Field> &emptied = {}) const;
     // The texts in expected were written into field in this order (others may come between).
     ::testing::AssertionResult FieldGot(Field field,
                                         const std::vector<std::string> &expected) const;

@@ -234,7 +234,15 @@ TEST_P(GarbageBurst, FieldsOnlyEverGetNumbersAndThePanelGoesOn)
         break;
     }
     }
-    EXPECT_TRUE(FieldsOnlyGotNumbers()) << ChunkLog();
+    // Garbage that ends in no CR joins the next reply, which then began before its query went
+    // out: it answers no query, and the field of that query's row (ISET1's, in both sequences)
+    // is emptied, its value unknown.
+    const bool spoilsNextReply = (phase() == Phase::DuringLink || phase() == Phase::DuringRecall) &&
+                                 garbage() != Garbage::LoneCr &&
+                                 garbage() != Garbage::OversizedBurst;
+    EXPECT_TRUE(FieldsOnlyGotNumbers(spoilsNextReply ? std::vector<Field>{Field::Edit6}
+                                                     : std::vector<Field>{}))
+        << ChunkLog();
     ExpectOnlyConversionBoxes();
     EXPECT_FALSE(panel.RanCountdown());
     // Nothing keeps running on its own afterwards.

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One reply lost, doubled or split over two bursts during the link, the poll cycle and the
-// recall: replies are placed by their count, so a lost or doubled one shifts every later row of
-// the sequence's table by one, and nothing worse happens; a split one is routed once, whole.
+// recall: a reply goes into the row of the query it answers, so a copy goes nowhere, a lost one
+// leaves its row unanswered (its field empty), and no later reply lands in a wrong row; a split
+// one is routed once, whole.
 
 #include "tests/faults/FaultFixture.h"
 
+#include <algorithm>
 #include <ostream>
 #include <utility>
 
@@ -38,6 +40,7 @@ struct ShiftCase
     std::string box;                    // the default error box, or empty for none
     std::string middleStatus;           // status panel 2 at the end
     std::vector<std::string> setpoints; // Edit5, Edit6, Edit7, Edit8 at the end
+    std::vector<Field> unknown = {};    // setpoint fields whose held value is unknown at the end
 };
 
 void PrintTo(const ShiftCase &row, std::ostream *os)
@@ -80,7 +83,13 @@ protected:
             panel.FieldText(Field::Edit5), panel.FieldText(Field::Edit6),
             panel.FieldText(Field::Edit7), panel.FieldText(Field::Edit8)};
         EXPECT_EQ(setpoints, row.setpoints);
-        EXPECT_TRUE(FieldsOnlyGotNumbers());
+        for (Field field : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8}) {
+            const bool unknown =
+                std::find(row.unknown.begin(), row.unknown.end(), field) != row.unknown.end();
+            EXPECT_EQ(ControlState.HeldSetpoint(field).has_value(), !unknown)
+                << "Edit" << static_cast<int>(field);
+        }
+        EXPECT_TRUE(FieldsOnlyGotNumbers(row.unknown));
         EXPECT_TRUE(panel.errorBoxes.empty());
     }
 };
@@ -91,7 +100,7 @@ class LinkShift : public ShiftFixture
 {
 };
 
-TEST_P(LinkShift, LaterRowsShiftByOne)
+TEST_P(LinkShift, EachReplyLandsInItsOwnRow)
 {
     const ShiftCase &row = GetParam();
     StartRig();
@@ -112,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LinkShift,
     ::testing::Values(
         // The guard is armed on every link query: the next query runs into the countdown.
-        // ISET2 keeps the text it had before the link.
+        // ISET2 keeps the text it had before the link, and the panel knows no value for it.
         ShiftCase{
             "DroppedISet2ReplySendsTheNextQueryIntoTheCountdown",
             Fault::Drop,
@@ -122,24 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
             Head(kLinkQueries, 5),
             "",
             "",
-            {"12.345", "1.500", "6.000", "0.000"}},
-        // Reply 3 is the copy: VSET2 gets VSET1's value, ISET1 VSET2's, ISET2 ISET1's, and the
-        // status row falls on IOUT2's reply, which came before any "STATUS?" went out: it is
-        // not decoded and switches nothing. Closing the progress there idles the control state,
-        // so the status query is never sent; the link runs on to its end, and the fields keep
-        // what was routed into them.
-        ShiftCase{"DuplicatedVSet1ReplyFillsVSet2AndSwitchesNothing",
+            {"12.345", "1.500", "6.000", "0.000"},
+            {Field::Edit8}},
+        // The copy of VSET1's reply arrives before VSET2 is asked: it answers nothing and goes
+        // nowhere. Every later reply lands in its own row and the status is decoded.
+        ShiftCase{"DuplicatedVSet1ReplyIsDroppedAndTheLinkReadsEveryRow",
                   Fault::Duplicate,
                   2,
                   {{Field::Edit5, {"12.345"}},
-                   {Field::Edit7, {"12.345"}},
-                   {Field::Edit6, {"6.000"}},
-                   {Field::Edit8, {"1.500"}}},
-                  {{Field::Edit7, "6.000"}, {Field::Edit8, "0.250"}},
-                  Head(kLinkQueries, 9),
+                   {Field::Edit7, {"6.000"}},
+                   {Field::Edit6, {"1.500"}},
+                   {Field::Edit8, {"0.250"}}},
+                  {{Field::Edit7, "12.345"}, {Field::Edit6, "6.000"}, {Field::Edit8, "1.500"}},
+                  Joined(kLinkQueries, {"OUT0"}),
                   "",
                   "",
-                  {"12.345", "6.000", "12.345", "1.500"}},
+                  {"12.345", "1.500", "6.000", "0.250"}},
         // A reply split over two bursts is routed once, whole: no half of it lands in a row.
         ShiftCase{"SplitVSet2ReplyIsRoutedOnceWhole",
                   Fault::Split,
@@ -230,27 +237,23 @@ TEST_F(MonitorShift, DroppedReplyAfterASetpointChangeStillRunsIntoTheCountdown)
     EXPECT_TRUE(FieldsOnlyGotNumbers());
 }
 
-TEST_F(MonitorShift, DuplicatedReplyShiftsTheCycleAndTheEarlyRestartRealigns)
+TEST_F(MonitorShift, DuplicatedReplyIsDroppedAndTheCycleKeepsItsRows)
 {
     Inject(rig->sim, Fault::Duplicate, 1);
     SwitchOnAndPoll();
-    // The copy of VOUT1 counts as IOUT1 and everything after moves down one row, so ISET2's
-    // reply completes the cycle: the restart comes one reply early, in place of the status query.
-    const size_t twoCycles = kPollQueries.size() - 1 + kPollQueries.size();
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() > twoCycles; }, 20000));
+    // The copy of VOUT1's reply arrives before IOUT1 is asked: it goes nowhere, and the cycle
+    // runs to its status query.
+    const size_t twoCycles = 2 * kPollQueries.size();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= twoCycles; }, 20000));
 
-    EXPECT_TRUE(FieldGot(Field::Edit1, {"7.000"}));
-    EXPECT_TRUE(FieldGot(Field::Edit2, {"7.000", "0.700"}));
-    EXPECT_TRUE(FieldGot(Field::Edit3, {"0.700", "3.000"}));
-    EXPECT_TRUE(FieldGot(Field::Edit4, {"3.000", "0.300"}));
-    EXPECT_TRUE(FieldGot(Field::Edit5, {"0.300", "7.000"}));
-    EXPECT_TRUE(FieldGot(Field::Edit7, {"7.000", "9.000"}));
-    EXPECT_TRUE(FieldGot(Field::Edit6, {"9.000", "2.000"}));
-    EXPECT_TRUE(FieldGot(Field::Edit8, {"2.000", "0.300"}));
-    const auto lines = PollLines();
-    EXPECT_EQ(Head(lines, twoCycles),
-              Joined(Head(kPollQueries, kPollQueries.size() - 1), kPollQueries));
-    // The cycle after the restart reads every field from its own query again.
+    // Each field in query order, with the reply a shift by one row would have brought it.
+    const std::vector<std::pair<Field, const char *>> shifted = {
+        {Field::Edit2, "7.000"}, {Field::Edit3, "0.700"}, {Field::Edit4, "3.000"},
+        {Field::Edit5, "0.300"}, {Field::Edit7, "7.000"}, {Field::Edit6, "9.000"},
+        {Field::Edit8, "2.000"}};
+    for (const auto &[field, text] : shifted)
+        EXPECT_TRUE(FieldNeverGot(field, text));
+    EXPECT_EQ(Head(PollLines(), twoCycles), Joined(kPollQueries, kPollQueries));
     ExpectFieldsRead(kPolledFields);
     EXPECT_FALSE(panel.RanCountdown());
     EXPECT_TRUE(FieldsOnlyGotNumbers());
@@ -284,7 +287,7 @@ class RecallShift : public ShiftFixture
 
 // Slot 2 of psusim: channel 1 at 2 V / 0.2 A, channel 2 at 4 V / 0.4 A; the output is off, so
 // the measured values read 0.000.
-TEST_P(RecallShift, LaterRowsShiftByOne)
+TEST_P(RecallShift, EachReplyLandsInItsOwnRow)
 {
     const ShiftCase &row = GetParam();
     StartRig();
@@ -309,35 +312,35 @@ const std::vector<std::string> kRecallLines = Joined({"OUT0", "RCL2"}, kRecallQu
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecallShift,
     ::testing::Values(
-        // Recall queries arm no guard. Everything after VSET2 moves up a row and the status
-        // reply lands on IOUT2's row, where it is no number: no status is decoded.
-        ShiftCase{"DroppedVSet2ReplyShiftsTheRestAndNoStatusIsDecoded",
+        // Recall queries arm no guard. VSET2's reply never comes: its field is emptied and its
+        // value unknown, ISET1's reply, which follows the next query, lands in ISET1's row, and
+        // so on; the status is decoded.
+        ShiftCase{"DroppedVSet2ReplyLeavesItsFieldEmptyAndTheRestInTheirRows",
                   Fault::Drop,
                   2,
                   {{Field::Edit5, {"2.000"}},
-                   {Field::Edit7, {"0.200"}},
-                   {Field::Edit6, {"0.400"}},
-                   {Field::Edit8, {"0.000"}}},
-                  {{Field::Edit7, "4.000"}},
+                   {Field::Edit7, {""}},
+                   {Field::Edit6, {"0.200"}},
+                   {Field::Edit8, {"0.400"}}},
+                  {{Field::Edit7, "0.200"}, {Field::Edit6, "0.400"}, {Field::Edit8, "0.000"}},
                   kRecallLines,
                   "",
                   "",
-                  {"2.000", "0.400", "0.200", "0.000"}},
-        // The status row falls on IOUT2's reply, which came before the recall's "STATUS?" went
-        // out: it is not decoded, and the status reply itself ends the recall routing.
-        ShiftCase{"DuplicatedVSet1ReplyLeavesTheStatusUndecoded",
+                  {"2.000", "0.200", "", "0.400"},
+                  {Field::Edit7}},
+        // The copy of VSET1's reply answers nothing and goes nowhere.
+        ShiftCase{"DuplicatedVSet1ReplyIsDroppedAndTheRecallReadsEveryRow",
                   Fault::Duplicate,
                   1,
                   {{Field::Edit5, {"2.000"}},
-                   {Field::Edit7, {"2.000"}},
-                   {Field::Edit6, {"4.000"}},
-                   {Field::Edit8, {"0.200"}},
-                   {Field::Edit1, {"0.400"}}},
-                  {{Field::Edit7, "4.000"}},
+                   {Field::Edit7, {"4.000"}},
+                   {Field::Edit6, {"0.200"}},
+                   {Field::Edit8, {"0.400"}}},
+                  {{Field::Edit7, "2.000"}, {Field::Edit6, "4.000"}, {Field::Edit1, "0.400"}},
                   kRecallLines,
                   "",
                   "",
-                  {"2.000", "4.000", "2.000", "0.200"}},
+                  {"2.000", "0.200", "4.000", "0.400"}},
         // Split replies are routed once, whole: the recall reads every row as a clean one.
         ShiftCase{"SplitFirstReplyIsRoutedOnceWhole",
                   Fault::Split,

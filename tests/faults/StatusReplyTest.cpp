@@ -43,6 +43,7 @@ struct StatusCase
     std::string box;                    // the default error box, or empty for none
     std::string middleStatus;           // status panel 2 at the end
     std::vector<std::string> setpoints; // Edit5, Edit6, Edit7, Edit8 at the end
+    bool progressOpen = false;          // left to the user, as when no status reply comes
 };
 
 void PrintTo(const StatusCase &row, std::ostream *os)
@@ -93,7 +94,7 @@ TEST_P(LinkStatus, DecodesWhatItCanAndSwitchesNothingOnGarbage)
         row.setpoints);
     EXPECT_FALSE(ControlState.OutputOn);
     EXPECT_EQ(panel.outputCaption, "OFF");
-    EXPECT_FALSE(panel.queryingVisible);
+    EXPECT_EQ(panel.queryingVisible, row.progressOpen);
     EXPECT_FALSE(PollWorkerAlive());
     EXPECT_TRUE(panel.errorBoxes.empty());
     EXPECT_FALSE(panel.RanCountdown());
@@ -115,10 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                    psusim::OutputMode::Parallel, Joined(kLinkQueries, {"TRACK2"}), kBadOutput, "",
                    kAsRead},
         // The long status, still waiting for its CR, is joined by "TRK" LF CR: a reply begun
-        // before the status query went out answers no status query, and nothing is decoded
-        // from it. The long status would have meant series mode (TRACK1) and output on (OUT1).
+        // before the status query went out answers no query, and nothing is decoded from it.
+        // The long status would have meant series mode (TRACK1) and output on (OUT1). No status
+        // reply came, so the progress window is left to the user.
         StatusCase{"TooShortStatusIsNeverDecodedFromTheLongerChunkBefore", BadStatus::Short,
-                   psusim::OutputMode::Independent, kLinkQueries, "", "", kAsRead}),
+                   psusim::OutputMode::Independent, kLinkQueries, "", "", kAsRead, true}),
     [](const ::testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
 
 // ---- Recall ------------------------------------------------------------------------------------

@@ -150,7 +150,8 @@ protected:
     std::vector<std::string> bursts;
     std::vector<std::string> events;
     int lost = 0;
-    serial::SerialCore core{[this](const uint8_t *data, size_t n) { OnBurst(data, n); },
+    serial::SerialCore core{[this](const uint8_t *data, size_t n,
+                                   std::chrono::steady_clock::time_point) { OnBurst(data, n); },
                             [this] { OnLost(); }};
 };
 

@@ -671,6 +671,9 @@ void Session::CheckQuiet()
         const auto left = leftTyped_.find(field);
         if (left != leftTyped_.end() && left->second == text)
             continue;
+        // An empty field claims no value: the panel shows that it does not know one.
+        if (text.empty())
+            continue;
         const std::optional<double> shown = Number(text);
         if (!shown || std::fabs(*shown - held) > tolerance)
             Standing(kFieldNames[field] + text, std::string(kFieldNames[field]) + " shows '" +

@@ -107,6 +107,11 @@ const FixedCase kFixedCases[] = {
       Do(Kind::Output)}},
     // PARALL with the output on, OFF inside its wait.
     {"OffInsideTheModeWait", {Do(Kind::Link), Do(Kind::Output), Do(Kind::ModeThenOutput, 2)}},
+    // A reply lost during a recall, which arms no reply guard, and one doubled while polling:
+    // no later reply may land in the row of another query.
+    {"ReplyDroppedDuringARecall", {Do(Kind::Link), Do(Kind::Drop), Do(Kind::Recall, 2)}},
+    {"ReplyDuplicatedWhilePolling",
+     {Do(Kind::Link), Do(Kind::Output), Do(Kind::Duplicate), Do(Kind::Click, 1, 1)}},
     // Short stalls of the UI thread while polling, at two points of a cycle.
     {"UiStallWhilePolling",
      {Do(Kind::Link), Do(Kind::Output), Do(Kind::Stall, 0, 0, {}, true, 300),

@@ -63,10 +63,12 @@ void ScriptedSupply::Serve()
     }
     while (!pending_.empty() && pending_.front().due <= std::chrono::steady_clock::now()) {
         const std::string bytes = pending_.front().bytes;
+        const auto arrived = pending_.front().due;
         pending_.pop_front();
         ++repliesSent_;
-        RunHandler([&bytes] {
-            comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        RunHandler([&bytes, arrived] {
+            comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(),
+                             arrived);
         });
     }
 }

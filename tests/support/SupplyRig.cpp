@@ -28,12 +28,13 @@ SupplyRig::SupplyRig(psusim::SimulatorOptions options)
     std::string error;
     if (!sim.Start(&error))
         throw std::runtime_error("psusim did not start: " + error);
-    QObject::connect(&comm, &TComm::OnReceiveData, &comm, [](const QByteArray &bytes) {
-        RunHandler([&] {
-            comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                             static_cast<size_t>(bytes.size()));
-        });
-    });
+    QObject::connect(&comm, &TComm::OnReceiveData, &comm,
+                     [](const QByteArray &bytes, std::chrono::steady_clock::time_point firstByte) {
+                         RunHandler([&] {
+                             comm1ReceiveData(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                              static_cast<size_t>(bytes.size()), firstByte);
+                         });
+                     });
 }
 
 SupplyRig::~SupplyRig()
