@@ -35,6 +35,9 @@ void LinkSupply()
 void ResetLinkState()
 {
     RestartReplyCount(0);
+    // The start of a reply still waiting for its CR came before the link's first query: it
+    // answers none of them.
+    DiscardPartialReply();
     ControlState.OpCode = opLinkQuery;
     ControlState.ReplyMode = rmLink;
     ControlState.OutputOn = false;
@@ -59,6 +62,7 @@ void RecallMemory()
     ControlState.ReplyMode = rmRecall;
     ControlState.ProgressMode = pmStep;
     RestartReplyCount(0);
+    DiscardPartialReply();
     WaitRepeated(100, 3);
     SendCommand("OUT0");
     SendCommand("RCL" + slot);

@@ -70,6 +70,7 @@ void DropToUnlinked()
     ControlState.OutputOn = false;
     ControlState.OpCode = opIdle;
     RestartReplyCount(255);
+    DiscardPartialReply();
     ControlState.PendingSetpoint.ClearAll();
     ClearReadouts();
     // Until the next link the panel knows nothing of the supply behind the port.

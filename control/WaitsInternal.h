@@ -6,7 +6,8 @@
 #include <functional>
 
 // Like WaitTicks on the UI thread, but a nested handler's failure does not cut it short (only
-// the program closing does). The timeout countdown uses it so that it always ends in Messages.
+// the program closing does): the timeout countdown always ends in Messages, and switching off,
+// a save or a mode change, once the poll is silenced, completes.
 void WaitTicksThroughAbandon(int ms);
 
 // Worker side: sleeps until the deadline or until the workers are told to stop.

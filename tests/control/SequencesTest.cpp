@@ -245,6 +245,20 @@ TEST_F(Sequences, RecallFromASlowSupplyReadsEachReplyIntoItsOwnRow)
     EXPECT_EQ(panel.status[2], "") << "the status was decoded from its own reply";
 }
 
+TEST_F(Sequences, AStrayByteBeforeARecallDoesNotSpoilItsFirstReply)
+{
+    // A byte with no CR after it, received before the recall: the first reply would join it and
+    // count as begun before its query.
+    const uint8_t stray = 0xFF;
+    RunHandler([&] { comm1ReceiveData(&stray, 1, Clock::now()); });
+    panel.recallSlot = "2";
+    supply.Start();
+    RunHandler(RecallMemory);
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "12.000");
+    EXPECT_EQ(ControlState.HeldSetpoint(Field::Edit5), 12.0);
+    EXPECT_EQ(ControlState.ReplyCount, 9);
+}
+
 TEST_F(Sequences, RecallReportingTheOutputOnStartsAPollThatKeepsMonitoring)
 {
     // A reply takes as long as the serial line's burst timeout and more.
