@@ -16,6 +16,7 @@ FuzzInput::FuzzInput(const uint8_t *data, size_t size)
     refuseWrites = setup[2] & 0x04;
     statusAnswerDue = setup[2] & 0x08;
     checkedRadio = (setup[2] >> 4) & 0x03;
+    queriesOut = (setup[2] >> 6) & 0x03;
     opCode = setup[3] % 18 == 17 ? 255 : setup[3] % 18;
     modelIndex = setup[4] % 5;
     static const uint8_t kProgressModes[] = {0, 1, 2, 255};

@@ -6,7 +6,10 @@
 //   0  ReplyMode: bit 2 clear picks 0, 1, 10 or 255 by bits 0-1; bit 2 set takes the byte as is
 //   1  ReplyCount, as is
 //   2  bit 0 OutputOn, bit 1 AwaitingReply, bit 2 the port refuses writes,
-//      bit 3 StatusAnswerDue (a "STATUS?" went out), bits 4-5 the checked mode radio (0 none, 1..3)
+//      bit 3 StatusAnswerDue (a "STATUS?" went out), bits 4-5 the checked mode radio (0
+//      none, 1..3), bits 6-7: 0 the chunks come with no arrival time (each reply answers the next
+//      query); 1..3 they arrive stamped with the time of delivery, and that many queries of the
+//      sequence are out and unanswered at the start
 //   3  OpCode: byte % 18, where 17 stands for 255 (idle)
 //   4  ModelIndex: byte % 5 (0 and 4 are outside the model range)
 //   5  ProgressMode: 0, 1, 2 or 255 by bits 0-1
@@ -43,6 +46,7 @@ public:
     bool refuseWrites = false;
     bool statusAnswerDue = false;
     int checkedRadio = 0;
+    int queriesOut = 0; // 0: chunks without an arrival time
     uint8_t opCode = 0;
     uint8_t modelIndex = 0;
     uint8_t progressMode = 0;

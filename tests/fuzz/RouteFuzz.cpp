@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -257,12 +258,20 @@ void CheckGuardArming()
         Fail("a command that is no query armed the reply guard", gWrongGuard);
 }
 
+// Chunks come stamped with their arrival, as from the serial component.
+bool gStamped = false;
+
 void Deliver(const Chunk &chunk, const FakePanel &panel)
 {
     gChunkStarts.push_back(gDelivered.size());
     gDelivered.append(reinterpret_cast<const char *>(chunk.data), chunk.length);
     try {
-        RunHandler([&chunk] { comm1ReceiveData(chunk.data, chunk.length); });
+        RunHandler([&chunk] {
+            if (gStamped)
+                comm1ReceiveData(chunk.data, chunk.length, std::chrono::steady_clock::now());
+            else
+                comm1ReceiveData(chunk.data, chunk.length);
+        });
     } catch (...) {
         Fail("exception escaped RunHandler");
     }
@@ -276,7 +285,10 @@ void ApplySetup(const FuzzInput &input, FakePanel &panel, WireCapture &wire)
 {
     ControlState.Reset();
     ControlState.ReplyMode = input.replyMode;
-    ControlState.ReplyCount = input.replyCount;
+    RestartReplyCount(input.replyCount);
+    gStamped = input.queriesOut > 0;
+    for (int i = 0; i < input.queriesOut; ++i)
+        NoteQueryWritten();
     ControlState.OutputOn = input.outputOn;
     ControlState.PollEnabled = input.outputOn;
     ControlState.AwaitingReply = input.awaitingReply;
