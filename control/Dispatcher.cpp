@@ -10,26 +10,11 @@
 
 namespace {
 
-const char *TrackCommandFor(uint8_t op)
-{
-    switch (op) {
-    case opTrackIndep: return "TRACK0";
-    case opTrackParallel: return "TRACK2";
-    case opTrackSeries: return "TRACK1";
-    default: return nullptr;
-    }
-}
-
-int RadioFor(uint8_t op)
-{
-    return op - opTrackIndep + 1;
-}
-
 void RunTrackOperation(uint8_t op, const char *command)
 {
     // A mode decoded from a status reply, or clicked, during the wait below is newer than this
     // one and has sent its own command; this one must not follow it onto the wire.
-    const int radio = RadioFor(op);
+    const int radio = RadioForMode(op);
     const bool checkedAtEntry = Panel().IsRadioChecked(radio);
     const auto superseded = [&] { return checkedAtEntry && !Panel().IsRadioChecked(radio); };
     const bool onAtEntry = ControlState.OutputOn;
@@ -84,7 +69,12 @@ void RunSetpointOperation(uint8_t op, const SetpointRow &row, const std::string 
         ControlState.PendingSetpoint.Set(row.field, op);
         return;
     }
-    SendSetpoint(row, text);
+    if (!SendSetpoint(row, text)) {
+        // The line did not go out (its box says so): the field shows what the supply holds,
+        // not the value it was not sent.
+        const std::optional<double> held = ControlState.HeldSetpoint(row.field);
+        SetField(row.field, held ? FormatForModel(*held) : std::string());
+    }
     if (!typed)
         ControlState.OpCode = opIdle;
 }

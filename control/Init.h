@@ -136,7 +136,13 @@ void DropToUnlinked();
 // Longest a poll step can take to finish: its pause, its flush, and a timeout countdown that
 // it may have run into.
 constexpr int kPollStepDeadlineMs = 15000;
-void SetModeControls(int mode);  // mode: opTrackIndep, opTrackParallel, opTrackSeries
+void SetModeControls(int mode); // mode: opTrackIndep, opTrackParallel, opTrackSeries
+// The mode command that selects mode, nullptr for a code that is no mode.
+const char *TrackCommandFor(int mode);
+// The mode a mode command selects; independent for a text that is no mode command.
+int ModeForTrackCommand(const std::string &command);
+// The radio (1..3) that shows mode.
+int RadioForMode(int mode);
 void SelectOutputMode(int mode); // run when a mode radio became checked
 // Checks the radio of the mode command held (what the supply was last set to) and applies its
 // controls, sending nothing.

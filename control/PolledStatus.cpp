@@ -10,9 +10,7 @@ namespace {
 
 struct PolledStatus
 {
-    int radio;
     int mode;
-    const char *command; // the mode command that selects this mode
     bool outputOn;
 };
 
@@ -30,13 +28,13 @@ std::optional<PolledStatus> ParseStatus(const std::string &text)
     if (output != '0' && output != '1')
         return std::nullopt;
     const std::string code{text[4], text[6]};
-    PolledStatus status{0, 0, nullptr, output == '1'};
+    PolledStatus status{0, output == '1'};
     if (code == "01")
-        status = {1, opTrackIndep, "TRACK0", status.outputOn};
+        status.mode = opTrackIndep;
     else if (code == "10")
-        status = {2, opTrackParallel, "TRACK2", status.outputOn};
+        status.mode = opTrackParallel;
     else if (code == "11")
-        status = {3, opTrackSeries, "TRACK1", status.outputOn};
+        status.mode = opTrackSeries;
     else
         return std::nullopt;
     return status;
@@ -45,13 +43,13 @@ std::optional<PolledStatus> ParseStatus(const std::string &text)
 void AdoptMode(const PolledStatus &status)
 {
     FrontPanel &panel = Panel();
-    if (panel.IsRadioChecked(status.radio))
+    if (panel.IsRadioChecked(RadioForMode(status.mode)))
         return;
     // Checked without its click handler: the mode logic would send the mode command and switch
     // the output off, and the supply is in this mode already.
-    panel.CheckRadio(status.radio);
+    panel.CheckRadio(RadioForMode(status.mode));
     SetModeControls(status.mode);
-    ControlState.TrackCommand = status.command;
+    ControlState.TrackCommand = TrackCommandFor(status.mode);
 }
 
 // The state after switching off, reached without "OUT0".

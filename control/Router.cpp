@@ -61,8 +61,7 @@ void CheckModeRadio(int radio, int mode)
     if (Panel().IsRadioChecked(radio)) {
         // The supply reported the mode already shown: that is the mode it holds, which a save
         // with the output on restates.
-        static const char *const kCommands[] = {"TRACK0", "TRACK2", "TRACK1"};
-        ControlState.TrackCommand = kCommands[mode - opTrackIndep];
+        ControlState.TrackCommand = TrackCommandFor(mode);
         return;
     }
     Panel().CheckRadio(radio);

@@ -134,14 +134,34 @@ void SelectOutputMode(int mode)
     ThrowIfAbandoned();
 }
 
+const char *TrackCommandFor(int mode)
+{
+    switch (mode) {
+    case opTrackIndep: return "TRACK0";
+    case opTrackParallel: return "TRACK2";
+    case opTrackSeries: return "TRACK1";
+    default: return nullptr;
+    }
+}
+
+int ModeForTrackCommand(const std::string &command)
+{
+    for (int mode : {opTrackParallel, opTrackSeries}) {
+        if (command == TrackCommandFor(mode))
+            return mode;
+    }
+    return opTrackIndep;
+}
+
+int RadioForMode(int mode)
+{
+    return mode - opTrackIndep + 1;
+}
+
 void ShowHeldMode(const std::string &held)
 {
-    int mode = opTrackIndep;
-    if (held == "TRACK2")
-        mode = opTrackParallel;
-    else if (held == "TRACK1")
-        mode = opTrackSeries;
-    const int radio = mode - opTrackIndep + 1;
+    const int mode = ModeForTrackCommand(held);
+    const int radio = RadioForMode(mode);
     // Checked without its mode logic: nothing goes out for a mode the supply already holds.
     if (!Panel().IsRadioChecked(radio))
         Panel().CheckRadio(radio);

@@ -461,8 +461,16 @@ void TForm1::SetSetpointEnabled(int pair, bool enabled)
 
 void TForm1::SetStatusText(int panel, const std::string &text)
 {
-    if (panel >= 1 && panel <= 3)
-        StatusPanel[panel]->setText(Text(text));
+    if (panel < 1 || panel > 3)
+        return;
+    QLabel *label = StatusPanel[panel];
+    const QString shown = Text(text);
+    label->setText(shown);
+    // The panels keep their fixed widths, so a longer message is cut off: the whole of it is
+    // then in the tooltip.
+    const bool fits = label->fontMetrics().horizontalAdvance(shown) <=
+                      label->contentsRect().width() - label->indent();
+    label->setToolTip(fits ? QString() : shown);
 }
 
 std::string TForm1::StatusText(int panel) const

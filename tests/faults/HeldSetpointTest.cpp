@@ -137,6 +137,7 @@ TEST_F(HeldSetpoint, RefusedLineIsNotTakenForSentAndTheSameTextGoesOutNextTime)
     refuse_ = true;
     Enter(Field::Edit5, "3.3");
     EXPECT_EQ(panel.errorBoxes, std::vector<std::string>{"发送失败 !"});
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "12.345") << "the field shows what the supply holds";
     refuse_ = false;
     Enter(Field::Edit5, "3.3");
     ASSERT_TRUE(rig->WaitForLine("VSET1:3.3")) << "the text refused once was taken for sent";

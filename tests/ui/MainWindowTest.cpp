@@ -172,6 +172,18 @@ TEST_F(MainWindowStartTest, ClientAreaIsSplitIntoToolbarPanelAndStatusBar)
     }
 }
 
+TEST_F(MainWindowStartTest, AStatusTooLongForItsPanelIsWholeInTheTooltip)
+{
+    const QLabel &entry = Main<QLabel>(QStringLiteral("StatusPanel3"));
+    const std::string text = "Output kept off: a setpoint change was not sent";
+    Form1().SetStatusText(3, text);
+    EXPECT_EQ(entry.text().toStdString(), text);
+    EXPECT_EQ(entry.toolTip().toStdString(), text);
+    // One that fits has no tooltip, not even the one before.
+    Form1().SetStatusText(3, "OK");
+    EXPECT_EQ(entry.toolTip(), QString());
+}
+
 TEST_F(MainWindowStartTest, ReadoutsAndSetpointsUseTheirFontSizes)
 {
     EXPECT_EQ(Form1().font().pixelSize(), 11);
