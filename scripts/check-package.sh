@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-package"
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DBUILD_TESTING=OFF
 cmake --build "$build" --target psupanel psusim manuals
 rm -f "$build"/psupanel_*.deb
 (cd "$build" && cpack -G DEB)

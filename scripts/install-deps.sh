@@ -4,13 +4,13 @@
 # Usage: scripts/install-deps.sh build|run|test
 set -eu
 
-build="cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libgtest-dev \
-    libgmock-dev libasound2-dev"
+# The programs alone (configured with -DBUILD_TESTING=OFF) need no GoogleTest.
+build="cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libasound2-dev"
 case "${1:-build}" in
     build) wanted="$build" ;;
     run) wanted="$build xvfb xauth fonts-wqy-zenhei" ;;
-    test) wanted="$build xvfb xauth fonts-wqy-zenhei clang clang-format-14 libclang-rt-14-dev dpkg-dev file \
-        desktop-file-utils appstream man-db" ;;
+    test) wanted="$build libgtest-dev libgmock-dev xvfb xauth fonts-wqy-zenhei clang clang-format-14 \
+        libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream man-db" ;;
     *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
 esac
 

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-release"
 
 "$here/scripts/install-deps.sh" run
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target psupanel psusim
 
 # A private port folder for this session, so the user's own COM links stay untouched.

@@ -21,7 +21,7 @@ for stage in $stages; do
     echo "==== $stage"
     case "$stage" in
     plain)
-        cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+        cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPSU_WERROR=ON
         cmake --build "$here/build-test"
         run_ctest "$here/build-test"
         ;;
