@@ -229,10 +229,15 @@ void RouteLine(std::string bytes, bool beganBeforeStatusQuery, Arrival arrival)
         const std::optional<uint8_t> position = PlaceReply(*arrival);
         if (!position)
             return;
-        while (ControlState.ReplyCount + 1 < *position) {
+        const int64_t base = ControlState.ReplyBase;
+        while (ControlState.ReplyCount + 1 < *position && ControlState.ReplyBase == base) {
             ControlState.ReplyCount = static_cast<uint8_t>(ControlState.ReplyCount + 1);
             RouteUnanswered();
         }
+        // A sequence started by one of those rows has queries of its own, none of them
+        // answered by this reply.
+        if (ControlState.ReplyBase != base)
+            return;
     }
     ReceivedChunk reply;
     reply.bytes = std::move(bytes);
