@@ -3,9 +3,6 @@
 
 #include "control/Init.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 
@@ -56,24 +53,6 @@ bool SupplyRig::Open(QString *reason)
         return comm.WriteCommData(reinterpret_cast<const char *>(data), static_cast<int>(length));
     });
     return true;
-}
-
-bool SupplyRig::WaitUntil(const std::function<bool()> &condition, int deadlineMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-void SupplyRig::Serve(int ms)
-{
-    WaitUntil([] { return false; }, ms);
 }
 
 bool SupplyRig::WaitForLine(const std::string &text, int deadlineMs)

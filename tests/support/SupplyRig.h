@@ -5,6 +5,7 @@
 
 #include "serial/TComm.h"
 #include "sim/Simulator.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/FakePanel.h"
 
 #include <QTemporaryDir>
@@ -23,9 +24,12 @@ public:
     bool Open(QString *reason = nullptr);
 
     // Serves the UI queue until the condition holds; false on deadline.
-    static bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 15000);
+    static bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 15000)
+    {
+        return eventwait::WaitUntil(condition, deadlineMs);
+    }
     // Serves the UI queue for a while (to see that something does NOT happen).
-    static void Serve(int ms);
+    static void Serve(int ms) { eventwait::Serve(ms); }
 
     // Lines psusim received, and how many of them equal text.
     std::vector<std::string> Lines() const { return sim.ReceivedLines(); }
