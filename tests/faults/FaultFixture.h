@@ -5,6 +5,7 @@
 // share.
 
 #include "control/Init.h"
+#include "tests/support/ExpectedWire.h"
 #include "tests/support/HistoryPanel.h"
 #include "tests/support/LineLists.h"
 #include "tests/support/SupplyRig.h"
@@ -15,13 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
-                                               "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
-const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
-                                               "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
-const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
-                                                 "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
 
 class FaultFixture : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 
 #include "control/Init.h"
 #include "tests/integration/WireChecks.h"
+#include "tests/support/ExpectedWire.h"
 #include "tests/support/SupplyRig.h"
 
 #include <QTimer>
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
-                                               "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
-const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
-                                                 "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
 
 class Sequences : public ::testing::Test
 {
