@@ -29,7 +29,10 @@ protected:
     void OpenPort();
 
     // Channel 1 at 12.345 V / 1.500 A, channel 2 at 6.000 V / 0.250 A.
-    void SupplyForLink(bool outputOn, psusim::OutputMode mode = psusim::OutputMode::Independent);
+    void SupplyForLink(bool outputOn, psusim::OutputMode mode = psusim::OutputMode::Independent)
+    {
+        rig->SetLinkState(outputOn, mode);
+    }
     // Channel 1 at 7 V / 2 A into 10 ohm reads 7.000 V, 0.700 A (constant voltage); channel 2
     // at 9 V / 0.3 A reads 3.000 V, 0.300 A (constant current).
     void SupplyForPolling();

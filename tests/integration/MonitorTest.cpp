@@ -18,10 +18,7 @@ class Monitor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        psusim::SupplyState state;
-        state.channels[0] = {12000, 1000}; // 12 V limited to 1 A into 10 ohm: constant current
-        state.channels[1] = {5000, 2000};
-        rig.sim.SetState(state);
+        rig.SetConstantCurrentState();
         QString reason;
         ASSERT_TRUE(rig.Open(&reason)) << reason.toStdString();
         ControlState.ModelIndex = 1;

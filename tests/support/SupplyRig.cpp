@@ -55,6 +55,24 @@ bool SupplyRig::Open(QString *reason)
     return true;
 }
 
+psusim::SupplyState SupplyRig::LinkState(bool outputOn, psusim::OutputMode mode)
+{
+    psusim::SupplyState state;
+    state.channels[0] = {12345, 1500};
+    state.channels[1] = {6000, 250};
+    state.outputOn = outputOn;
+    state.mode = mode;
+    return state;
+}
+
+psusim::SupplyState SupplyRig::ConstantCurrentState()
+{
+    psusim::SupplyState state;
+    state.channels[0] = {12000, 1000};
+    state.channels[1] = {5000, 2000};
+    return state;
+}
+
 bool SupplyRig::WaitForLine(const std::string &text, int deadlineMs)
 {
     return WaitUntil([&] { return CountLines(text) > 0; }, deadlineMs);
