@@ -3,9 +3,6 @@
 
 #include "control/Init.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 BenchRig::BenchRig()
 {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
@@ -74,26 +71,6 @@ void BenchRig::Receive(const QByteArray &bytes, Clock::time_point firstByte)
     });
     if (recordChunks)
         chunks.push_back({at, bytes.toStdString(), ControlState.ReplyCount});
-}
-
-bool BenchRig::WaitUntil(const std::function<bool()> &condition, int deadlineMs, int pollMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(pollMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-void BenchRig::Serve(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void BenchRig::Handle(const std::function<void()> &body)

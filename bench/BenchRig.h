@@ -6,6 +6,7 @@
 
 #include "bench/TimedPanel.h"
 #include "serial/TComm.h"
+#include "tests/support/EventWait.h"
 
 #include <QTemporaryDir>
 
@@ -33,9 +34,12 @@ public:
 
     // Serves the UI queue until the condition holds, testing it every pollMs; false on
     // deadline. The tests wake the UI thread, so CPU windows use a coarse pollMs or Serve.
-    static bool WaitUntil(const std::function<bool()> &condition, int deadlineMs, int pollMs = 5);
+    static bool WaitUntil(const std::function<bool()> &condition, int deadlineMs, int pollMs = 5)
+    {
+        return eventwait::WaitUntil(condition, deadlineMs, pollMs);
+    }
     // Serves the UI queue for ms on one timer, adding no wake-ups of its own.
-    static void Serve(int ms);
+    static void Serve(int ms) { eventwait::Serve(ms, ms); }
     // Runs a body as a window's event handler would.
     static void Handle(const std::function<void()> &body);
 

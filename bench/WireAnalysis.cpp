@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
-                                               "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
-const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
-                                               "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
-
 namespace {
 
 int IndexIn(const std::vector<std::string> &order, const std::string &text)

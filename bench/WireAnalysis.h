@@ -4,6 +4,7 @@
 // restarts, reply-to-field latency, and whether the lines on the wire stayed whole and in order.
 
 #include "bench/SimRecords.h"
+#include "tests/support/ExpectedWire.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,9 +12,6 @@
 #include <vector>
 
 int64_t ToNs(std::chrono::steady_clock::time_point t);
-
-extern const std::vector<std::string> kPollQueries;
-extern const std::vector<std::string> kLinkQueries;
 
 // Gaps in ms between consecutive lines that are consecutive entries of order, for lines
 // received within [fromNs, toNs].

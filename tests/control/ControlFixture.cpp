@@ -2,7 +2,6 @@
 #include "tests/control/ControlFixture.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
 void ControlFixture::SetUp()
 {
@@ -36,24 +35,6 @@ void ControlFixture::TearDown()
     QCoreApplication::removePostedEvents(QCoreApplication::instance());
     SetPortWriter(nullptr);
     SetFrontPanel(nullptr);
-}
-
-bool ControlFixture::WaitFor(const std::function<bool()> &condition, int deadlineMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-void ControlFixture::Serve(int ms)
-{
-    WaitFor([] { return false; }, ms);
 }
 
 void ControlFixture::When(std::function<bool()> condition, std::function<void()> action)

@@ -5,6 +5,7 @@
 // (started by the tests that want answers), and no poll worker left behind.
 
 #include "tests/control/RecordingPanel.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/ScriptedSupply.h"
 #include "tests/support/WireCapture.h"
 
@@ -39,9 +40,12 @@ protected:
 
     // Serves the UI queue as the main event loop does (outside any wait) until the condition
     // holds; false on deadline.
-    static bool WaitFor(const std::function<bool()> &condition, int deadlineMs = 10000);
+    static bool WaitFor(const std::function<bool()> &condition, int deadlineMs = 10000)
+    {
+        return eventwait::WaitUntil(condition, deadlineMs);
+    }
     // Serves the UI queue for a while, to see that something does not happen.
-    static void Serve(int ms);
+    static void Serve(int ms) { eventwait::Serve(ms); }
     // Runs action once on the UI thread as soon as condition holds; checked every 2 ms, inside
     // nested waits as well.
     void When(std::function<bool()> condition, std::function<void()> action);

@@ -3,14 +3,12 @@
 // deferred setpoints flushed from the worker, and a silent supply during polling.
 
 #include "tests/control/ControlFixture.h"
+#include "tests/support/ExpectedWire.h"
 #include "tests/support/LineLists.h"
 
 #include "control/SetpointTable.h"
 
 namespace {
-
-const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
-                                               "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
 
 void Deliver(const std::string &chunk)
 {
@@ -67,7 +65,7 @@ TEST_F(PollCycle, PollEnabledClearedBeforeTheThirdQuerySendsTwo)
     });
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([] { return !PollWorkerAlive(); }));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?"}));
+    EXPECT_EQ(Lines(), Joined({"OUT1"}, Head(kPollQueries, 2)));
 }
 
 TEST_F(PollCycle, NewRequestEndsTheRunningCycleAtItsNextQueryTest)
@@ -85,7 +83,7 @@ TEST_F(PollCycle, NewRequestEndsTheRunningCycleAtItsNextQueryTest)
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 6; }));
     EXPECT_EQ(Head(Lines(), 6),
-              (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?", "VOUT1?", "IOUT1?"}));
+              Joined(Joined({"OUT1"}, Head(kPollQueries, 3)), Head(kPollQueries, 2)));
     // The new cycle keeps its pause before its first query, and one worker serves both.
     EXPECT_GE(GapMs(requestLine, requestLine + 1), 200);
     EXPECT_EQ(Stamps()[requestLine].thread, Stamps()[requestLine + 1].thread);
@@ -104,9 +102,7 @@ TEST_F(PollCycle, SpinnerChangeGoesOutFromTheWorkerRightAfterTheCurrentQuery)
     });
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 11; }));
-    EXPECT_EQ(Head(Lines(), 11), (std::vector<std::string>{
-                                     "OUT1", "VOUT1?", "IOUT1?", "VOUT2?", "ISET1:1.001", "IOUT2?",
-                                     "VSET1?", "VSET2?", "ISET1?", "ISET2?", "STATUS?"}));
+    EXPECT_EQ(Head(Lines(), 11), Joined({"OUT1"}, Inserted(kPollQueries, 3, {"ISET1:1.001"})));
     const auto stamps = Stamps();
     EXPECT_EQ(stamps[4].thread, stamps[3].thread);
     EXPECT_NE(stamps[4].thread, uiThread);
@@ -135,8 +131,8 @@ TEST_F(PollCycle, TwoSetpointsChangedWithinOneStepBothGoOutAndKeepTheirValues)
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 13; }));
     // Both lines follow the query during whose pause both changes were made, in the flush order.
-    EXPECT_EQ(Head(Lines(), 6), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?", "VOUT2?",
-                                                          "VSET1:5.001", "VSET2:5.999"}));
+    EXPECT_EQ(Head(Lines(), 6),
+              Joined(Joined({"OUT1"}, Head(kPollQueries, 3)), {"VSET1:5.001", "VSET2:5.999"}));
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_EQ(panel.FieldText(Field::Edit5), "5.001");
     EXPECT_EQ(panel.FieldText(Field::Edit7), "5.999");
@@ -410,7 +406,7 @@ TEST_F(PollCycle, SilentSupplyCountsDownFromTheWorkerAndEndsTheChain)
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return panel.messagesVisible; }, 20000));
     ASSERT_TRUE(WaitFor([] { return !PollWorkerAlive(); }, 10000));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"OUT1", "VOUT1?", "IOUT1?"}));
+    EXPECT_EQ(Lines(), Joined({"OUT1"}, Head(kPollQueries, 2)));
     EXPECT_GE(GapMs(1, 2), 9000);
     EXPECT_EQ(panel.labels.size(), 62u);
     EXPECT_FALSE(panel.queryingVisible);

@@ -48,97 +48,167 @@ protected:
     }
 };
 
+// What the router finds and what it is handed.
+struct Given
+{
+    uint8_t mode;      // ReplyMode
+    uint8_t count;     // ReplyCount
+    uint8_t op;        // OpCode
+    std::string chunk; // delivered as one receive event
+};
+
+// What it leaves.
+struct Expected
+{
+    uint8_t count;         // ReplyCount
+    int field;             // the one EditN set, 0 for none; the others keep what they held
+    const char *fieldText; // what that field shows
+    int progress;          // the progress bar's position
+    uint8_t mode;          // ReplyMode
+    std::string replyText; // ReplyText
+};
+
 struct RouteRow
 {
     const char *name;
-    uint8_t mode;
-    uint8_t countBefore;
-    uint8_t op;
-    std::string chunk;
-    uint8_t countAfter;
-    int field; // the one EditN set, 0 for none
-    const char *fieldText;
-    int progressAfter;
-    uint8_t modeAfter;
-    std::string replyText;
+    Given given;
+    Expected expected;
 };
 
+// Each row: its name;
+//   Given{mode, count, op, chunk};
+//   Expected{count, EditN set (0: none), its text, progress, mode, ReplyText}.
 // clang-format off
 const RouteRow kRouteRows[] = {
-    {"monitorFirstReplySetsEdit1", rmMonitor, 0, opStartPoll, C("1.234"), 1, 1, "1.234", 0,
-     rmMonitor, "1.234"},
-    {"monitorReadoutSkippedWhileIdle", rmMonitor, 0, opIdle, C("1.234"), 1, 0, "", 0, rmMonitor,
-     "1.234"},
-    {"monitorNonNumberLeavesTheField", rmMonitor, 1, opStartPoll, C("ERR"), 2, 0, "", 0,
-     rmMonitor, "ERR"},
-    {"monitorVOUT2SetsEdit3", rmMonitor, 2, opStartPoll, C("4.999"), 3, 3, "4.999", 0, rmMonitor,
-     "4.999"},
-    {"monitorIOUT2SetsEdit4", rmMonitor, 3, opTypedISet1, C("0.051"), 4, 4, "0.051", 0,
-     rmMonitor, "0.051"},
-    {"monitorVSET1SetsEdit5EvenWhileIdle", rmMonitor, 4, opIdle, C("12.000"), 5, 5, "12.000", 0,
-     rmMonitor, "12.000"},
-    {"monitorVSET2SetsEdit7", rmMonitor, 5, opStartPoll, C("5.000"), 6, 7, "5.000", 0,
-     rmMonitor, "5.000"},
-    {"monitorISET1SetsEdit6", rmMonitor, 6, opStartPoll, C("1.000"), 7, 6, "1.000", 0,
-     rmMonitor, "1.000"},
-    {"monitorISET2SetsEdit8", rmMonitor, 7, opStartPoll, C("0.500"), 8, 8, "0.500", 0,
-     rmMonitor, "0.500"},
-    {"monitorTenthReplyIgnored", rmMonitor, 9, opStartPoll, C("1.0"), 10, 0, "", 0, rmMonitor,
-     "1.0"},
-    {"monitorCountWrapsFrom255To0", rmMonitor, 255, opStartPoll, C("1.0"), 0, 0, "", 0,
-     rmMonitor, "1.0"},
-    {"monitorTextKeptExactlyAsReceived", rmMonitor, 0, opStartPoll, C(" 1.5 "), 1, 1, " 1.5 ",
-     0, rmMonitor, " 1.5 "},
-    {"chunkWithoutCrWaitsForItsCr", rmMonitor, 1, opStartPoll, "2.50", 1, 0, "", 0, rmMonitor,
-     ""},
-    {"twoBytesEndingInCrCount", rmMonitor, 0, opStartPoll, "\n\r", 1, 0, "", 0, rmMonitor, ""},
-    {"twoBytesEndingInLfDoNotCount", rmMonitor, 0, opStartPoll, "\r\n", 0, 0, "", 0, rmMonitor,
-     ""},
-    {"loneCrIsNoReply", rmMonitor, 0, opStartPoll, "\r", 0, 0, "", 0, rmMonitor, ""},
-    {"loneLfWaitsForItsCr", rmMonitor, 2, opStartPoll, "\n", 2, 0, "", 0, rmMonitor, ""},
-    {"linkIdentityReplyUnused", rmLink, 0, opLinkQuery, C("PSU DUAL 30V"), 1, 0, "", 0, rmLink,
-     "PSU DUAL 30V"},
-    {"linkVSET1SetsEdit5", rmLink, 1, opLinkQuery, C("12.000"), 2, 5, "12.000", 0, rmLink,
-     "12.000"},
-    {"linkSetpointNonNumberStepsInstead", rmLink, 1, opLinkQuery, C("ERR"), 2, 0, "", 10, rmLink,
-     "ERR"},
-    {"linkVSET2SetsEdit7", rmLink, 2, opLinkQuery, C("5.000"), 3, 7, "5.000", 0, rmLink,
-     "5.000"},
-    {"linkISET1SetsEdit6", rmLink, 3, opLinkQuery, C("1.000"), 4, 6, "1.000", 0, rmLink,
-     "1.000"},
-    {"linkISET2SetsEdit8", rmLink, 4, opLinkQuery, C("0.500"), 5, 8, "0.500", 0, rmLink,
-     "0.500"},
-    {"linkISET2NonNumberSteps", rmLink, 4, opLinkQuery, C(""), 5, 0, "", 10, rmLink, ""},
-    {"linkVOUT1OnlySteps", rmLink, 5, opLinkQuery, C("11.998"), 6, 0, "", 10, rmLink, "11.998"},
-    {"linkIOUT1OnlySteps", rmLink, 6, opLinkQuery, C("0.102"), 7, 0, "", 10, rmLink, "0.102"},
-    {"linkVOUT2OnlySteps", rmLink, 7, opLinkQuery, C("4.999"), 8, 0, "", 10, rmLink, "4.999"},
-    {"linkIOUT2OnlySteps", rmLink, 8, opLinkQuery, C("0.051"), 9, 0, "", 10, rmLink, "0.051"},
-    {"linkEleventhReplyIgnored", rmLink, 10, opIdle, C("1.0"), 11, 0, "", 0, rmLink, "1.0"},
-    {"linkCountZeroIgnored", rmLink, 255, opLinkQuery, C("1.0"), 0, 0, "", 0, rmLink, "1.0"},
-    {"recallVSET1SetsEdit5AndSteps", rmRecall, 0, opRecall, C("12.000"), 1, 5, "12.000", 10,
-     rmRecall, "12.000"},
-    {"recallVSET2SetsEdit7AndSteps", rmRecall, 1, opRecall, C("5.000"), 2, 7, "5.000", 10,
-     rmRecall, "5.000"},
-    {"recallISET1SetsEdit6AndSteps", rmRecall, 2, opRecall, C("1.000"), 3, 6, "1.000", 10,
-     rmRecall, "1.000"},
-    {"recallISET2SetsEdit8AndSteps", rmRecall, 3, opRecall, C("0.500"), 4, 8, "0.500", 10,
-     rmRecall, "0.500"},
-    {"recallVOUT1SetsEdit1AndSteps", rmRecall, 4, opRecall, C("11.998"), 5, 1, "11.998", 10,
-     rmRecall, "11.998"},
-    {"recallIOUT1SetsEdit2AndSteps", rmRecall, 5, opRecall, C("0.102"), 6, 2, "0.102", 10,
-     rmRecall, "0.102"},
-    {"recallVOUT2SetsEdit3AndSteps", rmRecall, 6, opRecall, C("4.999"), 7, 3, "4.999", 10,
-     rmRecall, "4.999"},
-    {"recallIOUT2SetsEdit4AndSteps", rmRecall, 7, opRecall, C("0.051"), 8, 4, "0.051", 10,
-     rmRecall, "0.051"},
-    {"recallNonNumberStillSteps", rmRecall, 0, opRecall, C("ERR"), 1, 0, "", 10, rmRecall,
-     "ERR"},
-    {"recallTenthReplyEndsRecallRouting", rmRecall, 9, opRecall, C("1.0"), 10, 0, "", 0, rmNone,
-     "1.0"},
-    {"recallPartialChunkWaitsForItsCr", rmRecall, 0, opRecall, "12.", 0, 0, "", 0, rmRecall,
-     ""},
-    {"noneIgnoresReplies", rmNone, 3, opStartPoll, C("1.0"), 4, 0, "", 0, rmNone, "1.0"},
-    {"unknownModeBehavesAsNone", 7, 4, opStartPoll, C("1.0"), 5, 0, "", 0, 7, "1.0"},
+    {"monitorFirstReplySetsEdit1",
+     Given{rmMonitor, 0,   opStartPoll,  C("1.234")},
+     Expected{1,  1, "1.234",  0,  rmMonitor, "1.234"}},
+    {"monitorReadoutSkippedWhileIdle",
+     Given{rmMonitor, 0,   opIdle,       C("1.234")},
+     Expected{1,  0, "",       0,  rmMonitor, "1.234"}},
+    {"monitorNonNumberLeavesTheField",
+     Given{rmMonitor, 1,   opStartPoll,  C("ERR")},
+     Expected{2,  0, "",       0,  rmMonitor, "ERR"}},
+    {"monitorVOUT2SetsEdit3",
+     Given{rmMonitor, 2,   opStartPoll,  C("4.999")},
+     Expected{3,  3, "4.999",  0,  rmMonitor, "4.999"}},
+    {"monitorIOUT2SetsEdit4",
+     Given{rmMonitor, 3,   opTypedISet1, C("0.051")},
+     Expected{4,  4, "0.051",  0,  rmMonitor, "0.051"}},
+    {"monitorVSET1SetsEdit5EvenWhileIdle",
+     Given{rmMonitor, 4,   opIdle,       C("12.000")},
+     Expected{5,  5, "12.000", 0,  rmMonitor, "12.000"}},
+    {"monitorVSET2SetsEdit7",
+     Given{rmMonitor, 5,   opStartPoll,  C("5.000")},
+     Expected{6,  7, "5.000",  0,  rmMonitor, "5.000"}},
+    {"monitorISET1SetsEdit6",
+     Given{rmMonitor, 6,   opStartPoll,  C("1.000")},
+     Expected{7,  6, "1.000",  0,  rmMonitor, "1.000"}},
+    {"monitorISET2SetsEdit8",
+     Given{rmMonitor, 7,   opStartPoll,  C("0.500")},
+     Expected{8,  8, "0.500",  0,  rmMonitor, "0.500"}},
+    {"monitorTenthReplyIgnored",
+     Given{rmMonitor, 9,   opStartPoll,  C("1.0")},
+     Expected{10, 0, "",       0,  rmMonitor, "1.0"}},
+    {"monitorCountWrapsFrom255To0",
+     Given{rmMonitor, 255, opStartPoll,  C("1.0")},
+     Expected{0,  0, "",       0,  rmMonitor, "1.0"}},
+    {"monitorTextKeptExactlyAsReceived",
+     Given{rmMonitor, 0,   opStartPoll,  C(" 1.5 ")},
+     Expected{1,  1, " 1.5 ",  0,  rmMonitor, " 1.5 "}},
+    {"chunkWithoutCrWaitsForItsCr",
+     Given{rmMonitor, 1,   opStartPoll,  "2.50"},
+     Expected{1,  0, "",       0,  rmMonitor, ""}},
+    {"twoBytesEndingInCrCount",
+     Given{rmMonitor, 0,   opStartPoll,  "\n\r"},
+     Expected{1,  0, "",       0,  rmMonitor, ""}},
+    {"twoBytesEndingInLfDoNotCount",
+     Given{rmMonitor, 0,   opStartPoll,  "\r\n"},
+     Expected{0,  0, "",       0,  rmMonitor, ""}},
+    {"loneCrIsNoReply",
+     Given{rmMonitor, 0,   opStartPoll,  "\r"},
+     Expected{0,  0, "",       0,  rmMonitor, ""}},
+    {"loneLfWaitsForItsCr",
+     Given{rmMonitor, 2,   opStartPoll,  "\n"},
+     Expected{2,  0, "",       0,  rmMonitor, ""}},
+    {"linkIdentityReplyUnused",
+     Given{rmLink,    0,   opLinkQuery,  C("PSU DUAL 30V")},
+     Expected{1,  0, "",       0,  rmLink,    "PSU DUAL 30V"}},
+    {"linkVSET1SetsEdit5",
+     Given{rmLink,    1,   opLinkQuery,  C("12.000")},
+     Expected{2,  5, "12.000", 0,  rmLink,    "12.000"}},
+    {"linkSetpointNonNumberStepsInstead",
+     Given{rmLink,    1,   opLinkQuery,  C("ERR")},
+     Expected{2,  0, "",       10, rmLink,    "ERR"}},
+    {"linkVSET2SetsEdit7",
+     Given{rmLink,    2,   opLinkQuery,  C("5.000")},
+     Expected{3,  7, "5.000",  0,  rmLink,    "5.000"}},
+    {"linkISET1SetsEdit6",
+     Given{rmLink,    3,   opLinkQuery,  C("1.000")},
+     Expected{4,  6, "1.000",  0,  rmLink,    "1.000"}},
+    {"linkISET2SetsEdit8",
+     Given{rmLink,    4,   opLinkQuery,  C("0.500")},
+     Expected{5,  8, "0.500",  0,  rmLink,    "0.500"}},
+    {"linkISET2NonNumberSteps",
+     Given{rmLink,    4,   opLinkQuery,  C("")},
+     Expected{5,  0, "",       10, rmLink,    ""}},
+    {"linkVOUT1OnlySteps",
+     Given{rmLink,    5,   opLinkQuery,  C("11.998")},
+     Expected{6,  0, "",       10, rmLink,    "11.998"}},
+    {"linkIOUT1OnlySteps",
+     Given{rmLink,    6,   opLinkQuery,  C("0.102")},
+     Expected{7,  0, "",       10, rmLink,    "0.102"}},
+    {"linkVOUT2OnlySteps",
+     Given{rmLink,    7,   opLinkQuery,  C("4.999")},
+     Expected{8,  0, "",       10, rmLink,    "4.999"}},
+    {"linkIOUT2OnlySteps",
+     Given{rmLink,    8,   opLinkQuery,  C("0.051")},
+     Expected{9,  0, "",       10, rmLink,    "0.051"}},
+    {"linkEleventhReplyIgnored",
+     Given{rmLink,    10,  opIdle,       C("1.0")},
+     Expected{11, 0, "",       0,  rmLink,    "1.0"}},
+    {"linkCountZeroIgnored",
+     Given{rmLink,    255, opLinkQuery,  C("1.0")},
+     Expected{0,  0, "",       0,  rmLink,    "1.0"}},
+    {"recallVSET1SetsEdit5AndSteps",
+     Given{rmRecall,  0,   opRecall,     C("12.000")},
+     Expected{1,  5, "12.000", 10, rmRecall,  "12.000"}},
+    {"recallVSET2SetsEdit7AndSteps",
+     Given{rmRecall,  1,   opRecall,     C("5.000")},
+     Expected{2,  7, "5.000",  10, rmRecall,  "5.000"}},
+    {"recallISET1SetsEdit6AndSteps",
+     Given{rmRecall,  2,   opRecall,     C("1.000")},
+     Expected{3,  6, "1.000",  10, rmRecall,  "1.000"}},
+    {"recallISET2SetsEdit8AndSteps",
+     Given{rmRecall,  3,   opRecall,     C("0.500")},
+     Expected{4,  8, "0.500",  10, rmRecall,  "0.500"}},
+    {"recallVOUT1SetsEdit1AndSteps",
+     Given{rmRecall,  4,   opRecall,     C("11.998")},
+     Expected{5,  1, "11.998", 10, rmRecall,  "11.998"}},
+    {"recallIOUT1SetsEdit2AndSteps",
+     Given{rmRecall,  5,   opRecall,     C("0.102")},
+     Expected{6,  2, "0.102",  10, rmRecall,  "0.102"}},
+    {"recallVOUT2SetsEdit3AndSteps",
+     Given{rmRecall,  6,   opRecall,     C("4.999")},
+     Expected{7,  3, "4.999",  10, rmRecall,  "4.999"}},
+    {"recallIOUT2SetsEdit4AndSteps",
+     Given{rmRecall,  7,   opRecall,     C("0.051")},
+     Expected{8,  4, "0.051",  10, rmRecall,  "0.051"}},
+    {"recallNonNumberStillSteps",
+     Given{rmRecall,  0,   opRecall,     C("ERR")},
+     Expected{1,  0, "",       10, rmRecall,  "ERR"}},
+    {"recallTenthReplyEndsRecallRouting",
+     Given{rmRecall,  9,   opRecall,     C("1.0")},
+     Expected{10, 0, "",       0,  rmNone,    "1.0"}},
+    {"recallPartialChunkWaitsForItsCr",
+     Given{rmRecall,  0,   opRecall,     "12."},
+     Expected{0,  0, "",       0,  rmRecall,  ""}},
+    {"noneIgnoresReplies",
+     Given{rmNone,    3,   opStartPoll,  C("1.0")},
+     Expected{4,  0, "",       0,  rmNone,    "1.0"}},
+    {"unknownModeBehavesAsNone",
+     Given{7,         4,   opStartPoll,  C("1.0")},
+     Expected{5,  0, "",       0,  7,         "1.0"}},
 };
 // clang-format on
 
@@ -149,16 +219,16 @@ class Route : public Router, public ::testing::WithParamInterface<RouteRow>
 TEST_P(Route, ActsByModeAndCount)
 {
     const RouteRow &row = GetParam();
-    ControlState.ReplyMode = row.mode;
-    ControlState.ReplyCount = row.countBefore;
-    ControlState.OpCode = row.op;
+    ControlState.ReplyMode = row.given.mode;
+    ControlState.ReplyCount = row.given.count;
+    ControlState.OpCode = row.given.op;
     ControlState.AwaitingReply = true;
-    Deliver(row.chunk);
-    EXPECT_EQ(ControlState.ReplyCount, row.countAfter);
-    ExpectFields(row.field, row.fieldText);
-    EXPECT_EQ(panel.ProgressPosition(), row.progressAfter);
-    EXPECT_EQ(ControlState.ReplyMode, row.modeAfter);
-    EXPECT_EQ(ControlState.ReplyText, row.replyText);
+    Deliver(row.given.chunk);
+    EXPECT_EQ(ControlState.ReplyCount, row.expected.count);
+    ExpectFields(row.expected.field, row.expected.fieldText);
+    EXPECT_EQ(panel.ProgressPosition(), row.expected.progress);
+    EXPECT_EQ(ControlState.ReplyMode, row.expected.mode);
+    EXPECT_EQ(ControlState.ReplyText, row.expected.replyText);
     EXPECT_FALSE(ControlState.AwaitingReply);
     EXPECT_TRUE(Lines().empty());
     EXPECT_TRUE(panel.exceptionBoxes.empty());

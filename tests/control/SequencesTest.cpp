@@ -2,18 +2,12 @@
 // The link and recall sequences end to end, with a scripted supply answering their queries.
 
 #include "tests/control/ControlFixture.h"
+#include "tests/support/ExpectedWire.h"
 #include "tests/support/LineLists.h"
 
 #include <algorithm>
 
 namespace {
-
-const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
-                                               "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
-const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
-                                                 "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
-const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
-                                               "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
 
 class Sequences : public ControlFixture
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/SessionFixture.h"
 
+#include "tests/support/SupplyRig.h"
+
 #include <QComboBox>
 
 #include <algorithm>
@@ -14,10 +16,7 @@ void SessionFixture::SetUp()
     sim = std::make_unique<psusim::Simulator>(options);
     std::string error;
     ASSERT_TRUE(sim->Start(&error)) << error;
-    psusim::SupplyState state;
-    state.channels[0] = {12000, 1000};
-    state.channels[1] = {5000, 2000};
-    sim->SetState(state);
+    sim->SetState(SupplyRig::ConstantCurrentState());
     ControlState.Reset();
     windows = std::make_unique<TProjectWindows>();
     windows->Form1.show();

@@ -37,16 +37,6 @@ void FaultFixture::OpenPort()
     ASSERT_TRUE(rig->Open(&reason)) << reason.toStdString();
 }
 
-void FaultFixture::SupplyForLink(bool outputOn, psusim::OutputMode mode)
-{
-    psusim::SupplyState state;
-    state.channels[0] = {12345, 1500};
-    state.channels[1] = {6000, 250};
-    state.outputOn = outputOn;
-    state.mode = mode;
-    rig->sim.SetState(state);
-}
-
 void FaultFixture::SupplyForPolling()
 {
     psusim::SupplyState state;

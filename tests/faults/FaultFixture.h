@@ -5,6 +5,7 @@
 // share.
 
 #include "control/Init.h"
+#include "tests/support/ExpectedWire.h"
 #include "tests/support/HistoryPanel.h"
 #include "tests/support/LineLists.h"
 #include "tests/support/SupplyRig.h"
@@ -15,13 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
-                                               "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
-const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
-                                               "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
-const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
-                                                 "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
 
 class FaultFixture : public ::testing::Test
 {
@@ -35,7 +29,10 @@ protected:
     void OpenPort();
 
     // Channel 1 at 12.345 V / 1.500 A, channel 2 at 6.000 V / 0.250 A.
-    void SupplyForLink(bool outputOn, psusim::OutputMode mode = psusim::OutputMode::Independent);
+    void SupplyForLink(bool outputOn, psusim::OutputMode mode = psusim::OutputMode::Independent)
+    {
+        rig->SetLinkState(outputOn, mode);
+    }
     // Channel 1 at 7 V / 2 A into 10 ohm reads 7.000 V, 0.700 A (constant voltage); channel 2
     // at 9 V / 0.3 A reads 3.000 V, 0.300 A (constant current).
     void SupplyForPolling();

@@ -11,6 +11,7 @@
 #include "tests/fuzz/FastWaits.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/FuzzPanel.h"
+#include "tests/support/ExpectedWire.h"
 #include "tests/support/WireCapture.h"
 
 #include <QCoreApplication>
@@ -158,9 +159,11 @@ void CheckFailures(const FuzzPanel &panel)
 // a save or a recall: only queries, and the output and mode commands a status reply may call for.
 std::vector<std::string> WireLines(const WireCapture &wire)
 {
-    static const std::set<std::string> kCommands = {
-        "*IDN?",  "VSET1?",  "VSET2?", "ISET1?", "ISET2?", "VOUT1?", "IOUT1?", "VOUT2?",
-        "IOUT2?", "STATUS?", "TRACK0", "TRACK1", "TRACK2", "OUT0",   "OUT1"};
+    static const std::set<std::string> kCommands = [] {
+        std::set<std::string> commands(kLinkQueries.begin(), kLinkQueries.end());
+        commands.insert({"TRACK0", "TRACK1", "TRACK2", "OUT0", "OUT1"});
+        return commands;
+    }();
     const std::string bytes = wire.Bytes();
     std::vector<std::string> lines;
     size_t start = 0;

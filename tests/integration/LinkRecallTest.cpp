@@ -3,6 +3,7 @@
 
 #include "control/Init.h"
 #include "tests/integration/WireChecks.h"
+#include "tests/support/ExpectedWire.h"
 #include "tests/support/SupplyRig.h"
 
 #include <QTimer>
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
-                                               "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
-const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
-                                                 "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
 
 class Sequences : public ::testing::Test
 {
@@ -24,16 +20,6 @@ protected:
         QString reason;
         ASSERT_TRUE(rig.Open(&reason)) << reason.toStdString();
         ControlState.ModelIndex = 1;
-    }
-
-    void Supply(bool outputOn, psusim::OutputMode mode)
-    {
-        psusim::SupplyState state;
-        state.channels[0] = {12345, 1500};
-        state.channels[1] = {6000, 250};
-        state.outputOn = outputOn;
-        state.mode = mode;
-        rig.sim.SetState(state);
     }
 
     std::vector<std::string> LinkLines() const
@@ -48,7 +34,7 @@ protected:
 
 TEST_F(Sequences, LinkReadsSetpointsAdoptsModeAndOutputAndStartsPolling)
 {
-    Supply(true, psusim::OutputMode::Parallel);
+    rig.SetLinkState(true, psusim::OutputMode::Parallel);
     SupplyRig::Handle([] { SelectModel(3); });
     SupplyRig::Handle([] { LinkSupply(); });
 
@@ -86,7 +72,7 @@ TEST_F(Sequences, LinkReadsSetpointsAdoptsModeAndOutputAndStartsPolling)
 
 TEST_F(Sequences, LinkWithTheOutputOffSwitchesOffAndDoesNotPoll)
 {
-    Supply(false, psusim::OutputMode::Independent);
+    rig.SetLinkState(false, psusim::OutputMode::Independent);
     SupplyRig::Handle([] { LinkSupply(); });
     EXPECT_EQ(LinkLines(), kLinkQueries);
     EXPECT_EQ(rig.CountLines("TRACK0"), 0u) << "INDEP was already checked";
@@ -113,7 +99,7 @@ TEST_F(Sequences, LinkRefusedAtTheConfirmationChangesNothing)
 
 TEST_F(Sequences, CancelDuringALinkLeavesTheRemainingQueriesUnsent)
 {
-    Supply(false, psusim::OutputMode::Independent);
+    rig.SetLinkState(false, psusim::OutputMode::Independent);
     QTimer::singleShot(1000, [] { QueryingCancelClick(); });
     SupplyRig::Handle([] { LinkSupply(); });
     const auto lines = rig.Lines();
@@ -138,7 +124,7 @@ TEST_F(Sequences, SupplySilentDuringALinkEndsInTheCountdownAndMessages)
 
 TEST_F(Sequences, RecallOfSlotTwoSendsOffRecallAndNineQueriesAndFillsTheFields)
 {
-    Supply(false, psusim::OutputMode::Independent);
+    rig.SetLinkState(false, psusim::OutputMode::Independent);
     rig.panel.recallSlot = "2";
     ControlState.OpCode = opIdle;
     SupplyRig::Handle([] { RecallMemory(); });
@@ -159,7 +145,7 @@ TEST_F(Sequences, RecallOfSlotTwoSendsOffRecallAndNineQueriesAndFillsTheFields)
 
 TEST_F(Sequences, RecallReportingTheOutputOnStartsMonitoring)
 {
-    Supply(true, psusim::OutputMode::Independent);
+    rig.SetLinkState(true, psusim::OutputMode::Independent);
     // psusim switches off on OUT0; switch it back on before the status query so the
     // recalled status reports the output on.
     QTimer::singleShot(1300, [this] {
@@ -184,7 +170,7 @@ TEST_F(Sequences, RecallReportingTheOutputOnStartsMonitoring)
 
 TEST_F(Sequences, RecallWithBadStatusModeReportsAndQueriesStatusAgain)
 {
-    Supply(false, psusim::OutputMode::Independent);
+    rig.SetLinkState(false, psusim::OutputMode::Independent);
     rig.sim.EditFaults([](psusim::Faults &f) { f.badStatusMode = true; });
     // Once the bad status is on the line, the repeated query gets a good answer: the panel
     // sees the reply only after 100 ms of silence, which leaves the switch plenty of time.
@@ -208,7 +194,7 @@ TEST_F(Sequences, RecallWithBadStatusModeReportsAndQueriesStatusAgain)
 
 TEST_F(Sequences, RecallAgainstAPersistentlyBadStatusStopsRequeryingAndEnds)
 {
-    Supply(false, psusim::OutputMode::Independent);
+    rig.SetLinkState(false, psusim::OutputMode::Independent);
     rig.sim.EditFaults([](psusim::Faults &f) { f.badStatusMode = true; });
     ControlState.OpCode = opIdle;
     SupplyRig::Handle([] { RecallMemory(); });

@@ -4,6 +4,7 @@
 
 #include "control/Init.h"
 #include "tests/integration/WireChecks.h"
+#include "tests/support/ExpectedWire.h"
 #include "tests/support/SupplyRig.h"
 
 #include <QTimer>
@@ -12,18 +13,12 @@
 
 namespace {
 
-const std::vector<std::string> kCycle = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
-                                         "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
-
 class Monitor : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        psusim::SupplyState state;
-        state.channels[0] = {12000, 1000}; // 12 V limited to 1 A into 10 ohm: constant current
-        state.channels[1] = {5000, 2000};
-        rig.sim.SetState(state);
+        rig.SetConstantCurrentState();
         QString reason;
         ASSERT_TRUE(rig.Open(&reason)) << reason.toStdString();
         ControlState.ModelIndex = 1;
@@ -54,10 +49,10 @@ TEST_F(Monitor, OutputOnPollsNineQueriesInOrderAndFieldsFollowTheSupply)
 {
     SwitchOn();
     ASSERT_TRUE(
-        SupplyRig::WaitUntil([&] { return PollLines().size() >= 2 * kCycle.size(); }, 20000));
+        SupplyRig::WaitUntil([&] { return PollLines().size() >= 2 * kPollQueries.size(); }, 20000));
     const auto lines = PollLines();
-    for (size_t i = 0; i < 2 * kCycle.size(); ++i)
-        EXPECT_EQ(lines[i], kCycle[i % kCycle.size()]) << "query " << i;
+    for (size_t i = 0; i < 2 * kPollQueries.size(); ++i)
+        EXPECT_EQ(lines[i], kPollQueries[i % kPollQueries.size()]) << "query " << i;
 
     // psusim: channel 1 at 12 V limited to 1 A into 10 ohm runs in constant current.
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.panel.FieldText(Field::Edit2) != ""; }));
@@ -206,9 +201,9 @@ TEST_F(Monitor, NeverTwoQueriesWithoutAReplyBetweenThemWhileTheGuardIsArmed)
     const auto on = PositionsOf(lines, "OUT1");
     ASSERT_FALSE(on.empty());
     std::vector<std::string> after(lines.begin() + on.back() + 1, lines.end());
-    ASSERT_GE(after.size(), kCycle.size());
-    for (size_t i = 0; i < kCycle.size(); ++i)
-        EXPECT_EQ(after[i], kCycle[i]);
+    ASSERT_GE(after.size(), kPollQueries.size());
+    for (size_t i = 0; i < kPollQueries.size(); ++i)
+        EXPECT_EQ(after[i], kPollQueries[i]);
 }
 
 TEST_F(Monitor, SplitReplyShiftsTheTableAndTheChainStopsShortOfNine)

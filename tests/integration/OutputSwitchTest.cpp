@@ -17,10 +17,7 @@ class OutputSwitch : public ::testing::Test
 protected:
     void SetUp() override
     {
-        psusim::SupplyState state;
-        state.channels[0] = {12000, 1000};
-        state.channels[1] = {5000, 2000};
-        rig.sim.SetState(state);
+        rig.SetConstantCurrentState();
         QString reason;
         ASSERT_TRUE(rig.Open(&reason)) << reason.toStdString();
         ControlState.ModelIndex = 1;

@@ -19,3 +19,12 @@ inline std::vector<std::string> Joined(std::vector<std::string> lines,
     lines.insert(lines.end(), extra.begin(), extra.end());
     return lines;
 }
+
+// lines with extra put in before the element at index at (at the end if at is past it).
+inline std::vector<std::string> Inserted(std::vector<std::string> lines, size_t at,
+                                         const std::vector<std::string> &extra)
+{
+    lines.insert(lines.begin() + static_cast<long>(std::min(at, lines.size())), extra.begin(),
+                 extra.end());
+    return lines;
+}

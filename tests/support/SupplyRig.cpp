@@ -3,9 +3,6 @@
 
 #include "control/Init.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 
@@ -58,22 +55,22 @@ bool SupplyRig::Open(QString *reason)
     return true;
 }
 
-bool SupplyRig::WaitUntil(const std::function<bool()> &condition, int deadlineMs)
+psusim::SupplyState SupplyRig::LinkState(bool outputOn, psusim::OutputMode mode)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    psusim::SupplyState state;
+    state.channels[0] = {12345, 1500};
+    state.channels[1] = {6000, 250};
+    state.outputOn = outputOn;
+    state.mode = mode;
+    return state;
 }
 
-void SupplyRig::Serve(int ms)
+psusim::SupplyState SupplyRig::ConstantCurrentState()
 {
-    WaitUntil([] { return false; }, ms);
+    psusim::SupplyState state;
+    state.channels[0] = {12000, 1000};
+    state.channels[1] = {5000, 2000};
+    return state;
 }
 
 bool SupplyRig::WaitForLine(const std::string &text, int deadlineMs)

@@ -5,6 +5,7 @@
 
 #include "serial/TComm.h"
 #include "sim/Simulator.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/FakePanel.h"
 
 #include <QTemporaryDir>
@@ -23,9 +24,25 @@ public:
     bool Open(QString *reason = nullptr);
 
     // Serves the UI queue until the condition holds; false on deadline.
-    static bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 15000);
+    static bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 15000)
+    {
+        return eventwait::WaitUntil(condition, deadlineMs);
+    }
     // Serves the UI queue for a while (to see that something does NOT happen).
-    static void Serve(int ms);
+    static void Serve(int ms) { eventwait::Serve(ms); }
+
+    // psusim as a link finds it: every setpoint different, so each reply shows in its own field
+    // (12.345 V 1.500 A on channel 1, 6.000 V 0.250 A on channel 2).
+    static psusim::SupplyState LinkState(bool outputOn,
+                                         psusim::OutputMode mode = psusim::OutputMode::Independent);
+    void SetLinkState(bool outputOn, psusim::OutputMode mode = psusim::OutputMode::Independent)
+    {
+        sim.SetState(LinkState(outputOn, mode));
+    }
+    // psusim with its output off and channel 1 in constant current: 12 V limited to 1 A into its
+    // 10 ohm load; channel 2 at 5 V 2 A.
+    static psusim::SupplyState ConstantCurrentState();
+    void SetConstantCurrentState() { sim.SetState(ConstantCurrentState()); }
 
     // Lines psusim received, and how many of them equal text.
     std::vector<std::string> Lines() const { return sim.ReceivedLines(); }

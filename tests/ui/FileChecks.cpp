@@ -2,9 +2,7 @@
 #include "tests/ui/FileChecks.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
-#include <QTest>
 
 #include <cerrno>
 #include <csignal>
@@ -47,18 +45,6 @@ SaveFileChooser AnswerWith(const QString &chosen, QStringList &suggestions)
         if (!chosen.isEmpty())
             done(chosen);
     };
-}
-
-bool WaitUntil(const std::function<bool()> &condition, int deadlineMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > deadlineMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 HungFile::HungFile(const QString &path) : path_(path)

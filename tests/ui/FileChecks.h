@@ -3,6 +3,7 @@
 // What the widget and end-to-end tests look at when the program writes files or waits on its
 // event loop: a file's bytes, the file error boxes on screen, a condition served by the loop.
 
+#include "tests/support/EventWait.h"
 #include "ui/SaveFileChooser.h"
 
 #include <QList>
@@ -24,8 +25,12 @@ void CloseFileErrorBoxes();
 // A stand-in for the save dialog: answers at once with what chosen holds when it is asked (an
 // empty one cancels), and notes each file name it was offered. Both must outlive it.
 SaveFileChooser AnswerWith(const QString &chosen, QStringList &suggestions);
-// Serves the event loop until the condition holds; false on deadline.
-bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 15000);
+// Serves the event loop until the condition holds, running deferred deletes as it goes; false on
+// deadline.
+inline bool WaitUntil(const std::function<bool()> &condition, int deadlineMs = 15000)
+{
+    return eventwait::WaitUntil(condition, deadlineMs, 5, eventwait::Serving::WithDeferredDeletes);
+}
 
 // A file on a disk that hangs: a FIFO nobody reads yet, whose opening for writing waits, as on a
 // dead network share, until Release. It is released anyway at a generous deadline, so that code
