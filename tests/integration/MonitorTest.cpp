@@ -4,6 +4,7 @@
 
 #include "control/Init.h"
 #include "tests/integration/WireChecks.h"
+#include "tests/support/QuickCountdown.h"
 #include "tests/support/SupplyRig.h"
 
 #include <QTimer>
@@ -153,6 +154,7 @@ TEST_F(Monitor, SaveWithOutputOnSendsSlotRememberedModeAndOff)
 
 TEST_F(Monitor, SupplySilentMidPollRunsTheCountdownOnTheUiThreadAndEndsInMessages)
 {
+    QuickCountdown quickCountdown;
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 2; }));
     // The countdown runs nested on the UI thread; a timer sees the progress window meanwhile.
