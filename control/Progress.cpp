@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The driver routines of the Querying progress window and the Messages timeout window.
 
+#include "control/CountdownTick.h"
 #include "control/Init.h"
 #include "control/WaitsInternal.h"
 
 namespace {
+
+int gCountdownTickMs = kCountdownTickMs;
 
 const char *StepLabel(int position)
 {
@@ -31,7 +34,7 @@ void RunCountdown()
         panel.SetProgressPosition(panel.ProgressPosition() + 1);
         // A failing nested handler must not cut the countdown short: it always ends in the
         // Messages window. The sequences around it are abandoned afterwards.
-        WaitTicksThroughAbandon(150);
+        WaitTicksThroughAbandon(gCountdownTickMs);
     }
     CloseProgress();
     ShowTimeoutMessage();
@@ -39,6 +42,11 @@ void RunCountdown()
 }
 
 } // namespace
+
+void SetCountdownTick(int ms)
+{
+    gCountdownTickMs = ms;
+}
 
 void ShowProgress()
 {

@@ -17,6 +17,26 @@ run_ctest() {
     ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
 }
 
+# Runs a GoogleTest program as $jobs shards side by side (its tests mostly wait), each shard's
+# output shown after all have ended; fails when any shard failed.
+run_sharded() {
+    out=$(mktemp -d)
+    pids=""
+    shard=0
+    while [ "$shard" -lt "$jobs" ]; do
+        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard "$1" >"$out/$shard" 2>&1 &
+        pids="$pids $!"
+        shard=$((shard + 1))
+    done
+    failed=0
+    for pid in $pids; do
+        wait "$pid" || failed=1
+    done
+    cat "$out"/*
+    rm -rf "$out"
+    return "$failed"
+}
+
 for stage in $stages; do
     echo "==== $stage"
     case "$stage" in
@@ -44,7 +64,7 @@ for stage in $stages; do
         cmake --build "$here/build-tsan-qt" --target control_tests tcomm_test
         for suite in control/control_tests serial/tcomm_test; do
             TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan-qt.supp" \
-                "$here/build-tsan-qt/tests/$suite"
+                run_sharded "$here/build-tsan-qt/tests/$suite"
         done
         ;;
     fuzz)

@@ -5,6 +5,7 @@
 #include "tests/control/ControlFixture.h"
 #include "tests/support/ExpectedWire.h"
 #include "tests/support/LineLists.h"
+#include "tests/support/QuickCountdown.h"
 
 #include "control/SetpointTable.h"
 
@@ -214,9 +215,10 @@ TEST_F(PollCycle, FieldLeftHoldingNoNumberGoesBackToTheSupplysValueUnsent)
     EXPECT_TRUE(panel.errorBoxes.empty());
 }
 
-// About twelve seconds each: the countdown runs from the worker.
+// The countdown runs from the worker; these need only to see it end in Messages.
 TEST_F(PollCycle, UnansweredStatusRunsTheWorkerIntoTheCountdown)
 {
+    QuickCountdown quickCountdown;
     supply.SetReplies("STATUS?", {});
     SwitchOnAndPoll();
     ASSERT_TRUE(WaitFor([this] { return panel.messagesVisible; }, 20000));
@@ -228,6 +230,7 @@ TEST_F(PollCycle, UnansweredStatusRunsTheWorkerIntoTheCountdown)
 
 TEST_F(PollCycle, SilenceAfterASetpointChangeStillEndsInTheCountdown)
 {
+    QuickCountdown quickCountdown;
     Type(Field::Edit6, "1.000");
     supply.OnLine([&](const std::string &line) {
         if (line == "VOUT1?") {

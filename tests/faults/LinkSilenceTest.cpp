@@ -4,6 +4,7 @@
 // whatever the user does next.
 
 #include "tests/faults/FaultFixture.h"
+#include "tests/support/QuickCountdown.h"
 
 #include <ostream>
 
@@ -20,8 +21,10 @@ void PrintTo(const SilenceCase &row, std::ostream *os)
     *os << row.name;
 }
 
+// Each case needs only to see the countdown run to its end, not its pace.
 class LinkSilence : public FaultFixture, public ::testing::WithParamInterface<SilenceCase>
 {
+    QuickCountdown quickCountdown;
 };
 
 // The setpoint replies of the link and the fields they fill, by reply number.
@@ -85,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class LinkSilenceOnStatus : public FaultFixture
 {
+    QuickCountdown quickCountdown;
 };
 
 TEST_F(LinkSilenceOnStatus, ProgressStaysOpenAndTheNextUiLineRunsIntoTheCountdown)

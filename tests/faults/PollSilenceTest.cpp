@@ -4,13 +4,17 @@
 // cycle and a cycle after a setpoint change included.
 
 #include "tests/faults/FaultFixture.h"
+#include "tests/support/QuickCountdown.h"
 
 #include <ostream>
 
 namespace {
 
+// Each case needs only to see the countdown run to its end, not its pace.
 class PollSilence : public FaultFixture
 {
+    QuickCountdown quickCountdown;
+
 protected:
     void SetUp() override
     {

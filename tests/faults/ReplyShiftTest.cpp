@@ -5,6 +5,7 @@
 // one is routed once, whole.
 
 #include "tests/faults/FaultFixture.h"
+#include "tests/support/QuickCountdown.h"
 
 #include <algorithm>
 #include <ostream>
@@ -96,8 +97,10 @@ protected:
 
 // ---- Link --------------------------------------------------------------------------------------
 
+// A dropped reply needs only to be seen running into the countdown's end, not its pace.
 class LinkShift : public ShiftFixture
 {
+    QuickCountdown quickCountdown;
 };
 
 TEST_P(LinkShift, EachReplyLandsInItsOwnRow)
@@ -203,6 +206,7 @@ const std::vector<std::string> kPolledFields = {"7.000", "0.700", "3.000", "0.30
 
 TEST_F(MonitorShift, DroppedFirstReplyOfALaterCycleSendsTheNextQueryIntoTheCountdown)
 {
+    QuickCountdown quickCountdown;
     Inject(rig->sim, Fault::Drop, static_cast<int>(kPollQueries.size()) + 1);
     SwitchOnAndPoll();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.messagesVisible; }, 25000));
@@ -218,6 +222,7 @@ TEST_F(MonitorShift, DroppedFirstReplyOfALaterCycleSendsTheNextQueryIntoTheCount
 
 TEST_F(MonitorShift, DroppedReplyAfterASetpointChangeStillRunsIntoTheCountdown)
 {
+    QuickCountdown quickCountdown;
     Inject(rig->sim, Fault::Drop, 3);
     SwitchOnAndPoll();
     ASSERT_TRUE(rig->WaitForLine("VOUT1?"));

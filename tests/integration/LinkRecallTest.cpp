@@ -4,6 +4,7 @@
 #include "control/Init.h"
 #include "tests/integration/WireChecks.h"
 #include "tests/support/ExpectedWire.h"
+#include "tests/support/QuickCountdown.h"
 #include "tests/support/SupplyRig.h"
 
 #include <QTimer>
@@ -112,6 +113,7 @@ TEST_F(Sequences, CancelDuringALinkLeavesTheRemainingQueriesUnsent)
 
 TEST_F(Sequences, SupplySilentDuringALinkEndsInTheCountdownAndMessages)
 {
+    QuickCountdown quickCountdown;
     rig.sim.EditFaults([](psusim::Faults &f) { f.silentAfter = 3; });
     SupplyRig::Handle([] { LinkSupply(); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.panel.messagesVisible; }, 20000));

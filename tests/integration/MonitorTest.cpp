@@ -5,6 +5,7 @@
 #include "control/Init.h"
 #include "tests/integration/WireChecks.h"
 #include "tests/support/ExpectedWire.h"
+#include "tests/support/QuickCountdown.h"
 #include "tests/support/SupplyRig.h"
 
 #include <QTimer>
@@ -148,6 +149,7 @@ TEST_F(Monitor, SaveWithOutputOnSendsSlotRememberedModeAndOff)
 
 TEST_F(Monitor, SupplySilentMidPollRunsTheCountdownOnTheUiThreadAndEndsInMessages)
 {
+    QuickCountdown quickCountdown;
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 2; }));
     // The countdown runs nested on the UI thread; a timer sees the progress window meanwhile.
