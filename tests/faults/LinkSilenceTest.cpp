@@ -114,8 +114,10 @@ TEST_F(LinkSilenceOnStatus, ProgressStaysOpenAndTheNextUiLineRunsIntoTheCountdow
     EXPECT_FALSE(panel.queryingVisible);
     SupplyRig::Handle([] { UpDownClick(1, true); });
 
-    // It steps from the setpoint the link read.
-    EXPECT_EQ(panel.FieldText(Field::Edit5), "12.346");
+    // It steps from the setpoint the link read; its line runs into the countdown unsent, so the
+    // field goes back to what the supply holds.
+    EXPECT_TRUE(FieldGot(Field::Edit5, {"12.346", "12.345"}));
+    EXPECT_EQ(panel.FieldText(Field::Edit5), "12.345");
     EXPECT_TRUE(panel.RanCountdown());
     EXPECT_EQ(panel.messagesShown, 1);
     EXPECT_FALSE(panel.mainEnabled);
