@@ -300,6 +300,10 @@ void ApplySetup(const FuzzInput &input, FakePanel &panel, WireCapture &wire)
     ControlState.ModelIndex = input.modelIndex;
     ControlState.ProgressMode = input.progressMode;
     panel.checkedRadio = input.checkedRadio;
+    // The mode command the panel holds is the one of the mode it shows (a link sets TRACK0
+    // before anything is routed); a mode change that cannot go out shows it again.
+    ControlState.TrackCommand =
+        input.checkedRadio > 0 ? TrackCommandFor(opTrackIndep + input.checkedRadio - 1) : "TRACK0";
     panel.setpointEnabled = EnabledPairsFor(input.checkedRadio);
     panel.outputCaption = input.outputOn ? "ON" : "OFF";
     panel.queryingVisible = input.progressMode == pmStep;
