@@ -209,6 +209,33 @@ size_t StatusRepliesSaying(size_t offset, const std::string &what)
     return count;
 }
 
+// How many delivered replies could have held a mode code (the characters at offsets 4 and 6)
+// that reads as the number mode, as the status is decoded: "01", but also " 1" and the like.
+size_t StatusRepliesWithMode(int mode)
+{
+    std::set<size_t> starts(gChunkStarts.begin(), gChunkStarts.end());
+    for (size_t i = 0; i < gDelivered.size(); ++i) {
+        if (gDelivered[i] == '\r')
+            starts.insert(i + 1);
+    }
+    size_t count = 0;
+    for (size_t start : starts) {
+        const size_t last = start + 6;
+        if (last >= gDelivered.size() || gDelivered.find('\r', last + 1) == std::string::npos)
+            continue;
+        const std::string code{gDelivered[start + 4], gDelivered[last]};
+        if (!IsNumber(code))
+            continue;
+        try {
+            if (StrToInt(code) == mode)
+                ++count;
+        } catch (const ConversionError &) {
+            // A number that is no integer (".3"): its decoding fails and switches nothing.
+        }
+    }
+    return count;
+}
+
 // The output and mode commands go out only to adopt what a status reply said: never more of
 // them than replies that said so (an output-off also follows a mode adopted with the output on).
 void CheckAskedFor(const std::vector<std::string> &lines)
@@ -216,18 +243,21 @@ void CheckAskedFor(const std::vector<std::string> &lines)
     const auto sent = [&lines](const char *line) {
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
     };
+    if (sent("OUT1") > StatusRepliesSaying(12, "1"))
+        Fail("a command went out that no status reply called for", "OUT1");
     const struct
     {
         const char *line;
-        size_t offset;
-        const char *says;
-    } kAdoptions[] = {
-        {"OUT1", 12, "1"}, {"TRACK0", 4, "01"}, {"TRACK2", 4, "10"}, {"TRACK1", 4, "11"}};
-    for (const auto &adoption : kAdoptions) {
-        if (sent(adoption.line) > StatusRepliesSaying(adoption.offset, adoption.says))
+        int mode;
+    } kModes[] = {{"TRACK0", 1}, {"TRACK2", 10}, {"TRACK1", 11}};
+    for (const auto &adoption : kModes) {
+        if (sent(adoption.line) > StatusRepliesWithMode(adoption.mode))
             Fail("a command went out that no status reply called for", adoption.line);
     }
-    const size_t modes = sent("TRACK0") + sent("TRACK1") + sent("TRACK2");
+    // A mode a reply reported is adopted with the output switched off, even when the mode
+    // command itself could not go out.
+    const size_t modes =
+        StatusRepliesWithMode(1) + StatusRepliesWithMode(10) + StatusRepliesWithMode(11);
     if (sent("OUT0") > StatusRepliesSaying(12, "0") + modes)
         Fail("an output-off went out that no status reply called for", "OUT0");
 }
