@@ -184,19 +184,24 @@ std::vector<std::string> WireLines(const WireCapture &wire)
     return lines;
 }
 
-// How many delivered replies could have said what (an output state at offset 12, a mode code at
-// offsets 4 and 6): a reply starts where a chunk starts or right after a CR, and is complete once
-// a CR follows the bytes read. Counting every place a reply may have started keeps this
-// independent of how the receive handler frames replies.
-size_t StatusRepliesSaying(size_t offset, const std::string &what)
+// Every place a delivered reply may have started: where a chunk starts or right after a CR.
+// Counting them all keeps the oracle independent of how the receive handler frames replies.
+std::set<size_t> ReplyStarts()
 {
     std::set<size_t> starts(gChunkStarts.begin(), gChunkStarts.end());
     for (size_t i = 0; i < gDelivered.size(); ++i) {
         if (gDelivered[i] == '\r')
             starts.insert(i + 1);
     }
+    return starts;
+}
+
+// How many delivered replies could have said what (an output state at offset 12, a mode code at
+// offsets 4 and 6); a reply is complete once a CR follows the bytes read.
+size_t StatusRepliesSaying(size_t offset, const std::string &what)
+{
     size_t count = 0;
-    for (size_t start : starts) {
+    for (size_t start : ReplyStarts()) {
         bool says = true;
         size_t last = start;
         for (size_t k = 0; k < what.size(); ++k) {
@@ -213,13 +218,8 @@ size_t StatusRepliesSaying(size_t offset, const std::string &what)
 // that reads as the number mode, as the status is decoded: "01", but also " 1" and the like.
 size_t StatusRepliesWithMode(int mode)
 {
-    std::set<size_t> starts(gChunkStarts.begin(), gChunkStarts.end());
-    for (size_t i = 0; i < gDelivered.size(); ++i) {
-        if (gDelivered[i] == '\r')
-            starts.insert(i + 1);
-    }
     size_t count = 0;
-    for (size_t start : starts) {
+    for (size_t start : ReplyStarts()) {
         const size_t last = start + 6;
         if (last >= gDelivered.size() || gDelivered.find('\r', last + 1) == std::string::npos)
             continue;
