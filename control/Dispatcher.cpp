@@ -69,12 +69,10 @@ void RunSetpointOperation(uint8_t op, const SetpointRow &row, const std::string 
         ControlState.PendingSetpoint.Set(row.field, op);
         return;
     }
-    if (!SendSetpoint(row, text)) {
-        // The line did not go out (its box says so): the field shows what the supply holds,
-        // not the value it was not sent.
-        const std::optional<double> held = ControlState.HeldSetpoint(row.field);
-        SetField(row.field, held ? FormatForModel(*held) : std::string());
-    }
+    // A line that did not go out (its box says so) leaves the field showing what the supply
+    // holds, not the value it was not sent.
+    if (!SendSetpoint(row, text))
+        ShowHeldSetpoint(row);
     if (!typed)
         ControlState.OpCode = opIdle;
 }

@@ -47,6 +47,8 @@ bool HoldsSetpoint(const SetpointRow &row, const std::string &text);
 // Why text cannot become row's setpoint on the selected model ("12..5 is not a number",
 // "33 V is beyond 32 V"), or empty when it can, value then holding its number.
 std::string EntryRejection(const SetpointRow &row, const std::string &text, double &value);
+// Row's field shows the value the supply holds (empty when that is not known), which it returns.
+std::optional<double> ShowHeldSetpoint(const SetpointRow &row);
 // An entry that was not taken: nothing waits to go out for row's field any more, the field
 // shows the value the supply holds (empty when that is not known), status panel 3 says why.
 // Returns the value held.

@@ -63,11 +63,17 @@ std::string EntryRejection(const SetpointRow &row, const std::string &text, doub
     return std::string();
 }
 
+std::optional<double> ShowHeldSetpoint(const SetpointRow &row)
+{
+    const std::optional<double> held = ControlState.HeldSetpoint(row.field);
+    SetField(row.field, held ? FormatForModel(*held) : std::string());
+    return held;
+}
+
 std::optional<double> RejectEntry(const SetpointRow &row, const std::string &reason)
 {
     ControlState.PendingSetpoint.Clear(row.field);
-    const std::optional<double> held = ControlState.HeldSetpoint(row.field);
-    SetField(row.field, held ? FormatForModel(*held) : std::string());
+    const std::optional<double> held = ShowHeldSetpoint(row);
     Panel().SetStatusText(3, reason);
     return held;
 }
