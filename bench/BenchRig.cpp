@@ -7,7 +7,7 @@ BenchRig::BenchRig()
 {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     ControlState.Reset();
-    SetFrontPanel(&panel);
+    SetFrontPanel(&panel, &panel);
     QObject::connect(&comm, &TComm::OnReceiveData, &comm,
                      [this](const QByteArray &bytes, Clock::time_point firstByte) {
                          Receive(bytes, firstByte);

@@ -11,13 +11,13 @@ void LoseDevice(const std::string &device)
     ControlState.AwaitingReply = false;
     DropToUnlinked();
     FrontPanel &panel = Panel();
-    if (panel.QueryingVisible() && ControlState.ProgressMode != pmCountdown)
+    if (Windows().QueryingVisible() && ControlState.ProgressMode != pmCountdown)
         CloseProgress();
-    panel.SetStatusText(1, "Device lost: " + device);
+    panel.SetStatusText(StatusPanel::Panel1, "Device lost: " + device);
 }
 
 void NoteDeviceReturned(const std::string &device)
 {
     if (ControlState.DeviceLost)
-        Panel().SetStatusText(1, "Device back: " + device);
+        Panel().SetStatusText(StatusPanel::Panel1, "Device back: " + device);
 }

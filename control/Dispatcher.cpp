@@ -14,7 +14,7 @@ void RunTrackOperation(uint8_t op, const char *command)
 {
     // A mode decoded from a status reply, or clicked, during the wait below is newer than this
     // one and has sent its own command; this one must not follow it onto the wire.
-    const int radio = RadioForMode(op);
+    const Radio radio = RadioForMode(op);
     const bool checkedAtEntry = Panel().IsRadioChecked(radio);
     const auto superseded = [&] { return checkedAtEntry && !Panel().IsRadioChecked(radio); };
     const bool onAtEntry = ControlState.OutputOn;
@@ -49,7 +49,7 @@ void RunTrackOperation(uint8_t op, const char *command)
     // Not sent: the panel goes back to the mode the supply holds, and to polling if the output
     // is still on (the mode logic then does not switch it off).
     ShowHeldMode(ControlState.TrackCommand);
-    Panel().SetStatusText(3, "Mode not changed");
+    Panel().SetStatusText(StatusPanel::Panel3, "Mode not changed");
     if (onAtEntry && ControlState.OutputOn) {
         RestartReplyCount(0);
         ControlState.PollEnabled = true;
@@ -80,8 +80,8 @@ void RunSetpointOperation(uint8_t op, const SetpointRow &row, const std::string 
 void RunSave()
 {
     FrontPanel &panel = Panel();
-    panel.CloseSaveDialog();
-    const std::string slot = panel.SaveSlotText();
+    Windows().CloseSaveDialog();
+    const std::string slot = Windows().SaveSlotText();
     const bool onAtEntry = ControlState.OutputOn;
     if (onAtEntry) {
         ControlState.PollEnabled = false;
@@ -106,7 +106,7 @@ void RunSave()
     }
     ControlState.OpCode = opIdle;
     if (!saved)
-        panel.SetStatusText(3, "Not saved to slot " + slot);
+        panel.SetStatusText(StatusPanel::Panel3, "Not saved to slot " + slot);
     ThrowIfAbandoned();
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Unit Init: the supply control of the panel. Plain procedures over one process-wide control
-// record; the windows reach it through the FrontPanel they register, the serial port through
-// the writer they install. Everything here runs on the UI thread unless a comment says otherwise.
+// record; the windows reach it through the FrontPanel (the main window) and the SecondaryWindows
+// (the others) they register, the serial port through the writer they install. Everything here
+// runs on the UI thread unless a comment says otherwise.
 
 #include "control/ControlState.h"
 #include "control/FrontPanel.h"
 #include "control/Numbers.h"
+#include "control/SecondaryWindows.h"
 
 #include <chrono>
 #include <cstddef>
@@ -17,9 +19,11 @@
 
 // ---- Wiring -----------------------------------------------------------------------------------
 
-// The windows that the control code reads and writes. Must be set before any handler runs.
-void SetFrontPanel(FrontPanel *panel);
+// The windows that the control code reads and writes: the main window's items and the other
+// windows, registered together (both null to withdraw them). Must be set before any handler runs.
+void SetFrontPanel(FrontPanel *panel, SecondaryWindows *windows);
 FrontPanel &Panel();
+SecondaryWindows &Windows();
 bool FrontPanelSet();
 
 // The serial component's write request: takes bytes in order, false when refused. Any thread.
@@ -141,8 +145,8 @@ void SetModeControls(int mode); // mode: opTrackIndep, opTrackParallel, opTrackS
 const char *TrackCommandFor(int mode);
 // The mode a mode command selects; independent for a text that is no mode command.
 int ModeForTrackCommand(const std::string &command);
-// The radio (1..3) that shows mode.
-int RadioForMode(int mode);
+// The radio that shows mode (opTrackIndep, opTrackParallel, opTrackSeries).
+Radio RadioForMode(int mode);
 void SelectOutputMode(int mode); // run when a mode radio became checked
 // Checks the radio of the mode command held (what the supply was last set to) and applies its
 // controls, sending nothing.

@@ -154,6 +154,6 @@ void InitCaptions()
 {
     SelectModel(1);
     Panel().SetWindowCaption(kProductTitle);
-    Panel().HideAboutPicture();
-    Panel().SetAboutTitle(kProductTitle);
+    Windows().HideAboutPicture();
+    Windows().SetAboutTitle(kProductTitle);
 }

@@ -56,7 +56,7 @@ void RestartOverdueCycle()
     ControlState.StatusAnswerDue = false;
     RestartReplyCount(0);
     DiscardPartialReply();
-    Panel().SetStatusText(1, kPollRestartedText);
+    Panel().SetStatusText(StatusPanel::Panel1, kPollRestartedText);
     StartPollCycle();
 }
 

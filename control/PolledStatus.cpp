@@ -67,7 +67,7 @@ void AdoptOutputOff()
     ControlState.AwaitingReply = false;
     SendPendingSetpointsWithOutputOff();
     ControlState.OpCode = opIdle;
-    Panel().SetStatusText(3, kOutputOffAtSupplyText);
+    Panel().SetStatusText(StatusPanel::Panel3, kOutputOffAtSupplyText);
 }
 
 } // namespace

@@ -28,10 +28,10 @@ const char *StepLabel(int position)
 
 void RunCountdown()
 {
-    FrontPanel &panel = Panel();
+    SecondaryWindows &windows = Windows();
     for (int n = 0; n <= 60; ++n) {
-        panel.SetProgressLabel("Remaining " + std::to_string(n) + " seconds!");
-        panel.SetProgressPosition(panel.ProgressPosition() + 1);
+        windows.SetProgressLabel("Remaining " + std::to_string(n) + " seconds!");
+        windows.SetProgressPosition(windows.ProgressPosition() + 1);
         // A failing nested handler must not cut the countdown short: it always ends in the
         // Messages window. The sequences around it are abandoned afterwards.
         WaitTicksThroughAbandon(gCountdownTickMs);
@@ -50,20 +50,20 @@ void SetCountdownTick(int ms)
 
 void ShowProgress()
 {
-    FrontPanel &panel = Panel();
-    panel.SetMainEnabled(false);
-    panel.ShowQuerying();
-    panel.SetProgressLabel("Remaining 60 seconds!");
+    Panel().SetMainEnabled(false);
+    SecondaryWindows &windows = Windows();
+    windows.ShowQuerying();
+    windows.SetProgressLabel("Remaining 60 seconds!");
 }
 
 void StepProgress()
 {
     switch (ControlState.ProgressMode) {
     case pmStep: {
-        FrontPanel &panel = Panel();
-        panel.SetProgressPosition(panel.ProgressPosition() + 10);
-        if (const char *label = StepLabel(panel.ProgressPosition()))
-            panel.SetProgressLabel(label);
+        SecondaryWindows &windows = Windows();
+        windows.SetProgressPosition(windows.ProgressPosition() + 10);
+        if (const char *label = StepLabel(windows.ProgressPosition()))
+            windows.SetProgressLabel(label);
         break;
     }
     case pmCountdown: RunCountdown(); break;
@@ -73,24 +73,24 @@ void StepProgress()
 
 void CloseProgress()
 {
-    FrontPanel &panel = Panel();
-    panel.HideQuerying();
+    SecondaryWindows &windows = Windows();
+    windows.HideQuerying();
     QueryingFormClose();
     ControlState.ProgressMode = pmNone;
-    panel.SetProgressPosition(0);
-    panel.SetMainEnabled(true);
+    windows.SetProgressPosition(0);
+    Panel().SetMainEnabled(true);
 }
 
 void ShowTimeoutMessage()
 {
-    Panel().ShowMessages();
+    Windows().ShowMessages();
     Panel().SetMainEnabled(false);
 }
 
 void QueryingCancelClick()
 {
     ControlState.OpCode = opIdle;
-    Panel().HideQuerying();
+    Windows().HideQuerying();
     QueryingFormClose();
 }
 

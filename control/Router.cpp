@@ -56,7 +56,7 @@ void SetIfNumeric(Field field, const std::string &text)
         SetField(field, text);
 }
 
-void CheckModeRadio(int radio, int mode)
+void CheckModeRadio(Radio radio, int mode)
 {
     if (Panel().IsRadioChecked(radio)) {
         // The supply reported the mode already shown: that is the mode it holds, which a save
@@ -306,17 +306,17 @@ void DiscardPartialReply()
 
 void DecodeTrackStatus(const std::string &code)
 {
-    Panel().SetStatusText(2, "");
+    Panel().SetStatusText(StatusPanel::Panel2, "");
     if (IsNumber(code)) {
         switch (StrToInt(code)) {
-        case 1: CheckModeRadio(1, opTrackIndep); break;
-        case 10: CheckModeRadio(2, opTrackParallel); break;
-        case 11: CheckModeRadio(3, opTrackSeries); break;
+        case 1: CheckModeRadio(Radio::RadioButton1, opTrackIndep); break;
+        case 10: CheckModeRadio(Radio::RadioButton2, opTrackParallel); break;
+        case 11: CheckModeRadio(Radio::RadioButton3, opTrackSeries); break;
         default: break;
         }
         return;
     }
-    Panel().SetStatusText(2, "TRACK 出错重发!");
+    Panel().SetStatusText(StatusPanel::Panel2, "TRACK 出错重发!");
     if (gNestedStatusQueries >= kMaxNestedStatusQueries)
         return;
     struct Nesting
@@ -343,9 +343,9 @@ void ApplyOutputStatusLink(const std::string &c)
 
 void ApplyOutputStatusRecall(const std::string &c)
 {
-    Panel().SetStatusText(3, "");
+    Panel().SetStatusText(StatusPanel::Panel3, "");
     if (!IsNumber(c))
-        Panel().SetStatusText(3, "输出 出错");
+        Panel().SetStatusText(StatusPanel::Panel3, "输出 出错");
     const int value = StrToInt(c);
     if (value == (ControlState.OutputOn ? 1 : 0))
         return;

@@ -8,7 +8,7 @@ void LinkSupply()
 {
     FrontPanel &panel = Panel();
     // The device may have gone while the question was open.
-    if (!panel.ConfirmReset() || ControlState.DeviceLost)
+    if (!Windows().ConfirmReset() || ControlState.DeviceLost)
         return;
     // A poll chain still running would feed its replies into the link's count: silence it and
     // let the worker finish its step first.
@@ -16,8 +16,8 @@ void LinkSupply()
         ControlState.PollEnabled = false;
         WaitPollWorkerIdle(kPollStepDeadlineMs);
     }
-    panel.SetStatusText(2, "");
-    panel.SetLinkImage(1);
+    panel.SetStatusText(StatusPanel::Panel2, "");
+    panel.SetLinkImage(LinkIcon::Linked);
     panel.SetPanel1Enabled(true);
     ShowProgress();
     ControlState.ProgressMode = pmStep;
@@ -25,7 +25,7 @@ void LinkSupply()
     RunOperation(opLinkQuery);
     // A loss during the link stays on show.
     if (!ControlState.DeviceLost)
-        panel.SetStatusText(1, "");
+        panel.SetStatusText(StatusPanel::Panel1, "");
     // The model stays the one the user chose; the fields keep the setpoints just read.
     if (!CurrentModel())
         ControlState.ModelIndex = 1;
@@ -46,17 +46,17 @@ void ResetLinkState()
     // and what the supply held before is known again only when its reading arrives.
     ControlState.PendingSetpoint.ClearAll();
     ControlState.ForgetHeldSetpoints();
-    Panel().SetLinkImage(1);
+    Panel().SetLinkImage(LinkIcon::Linked);
 }
 
 void RecallMemory()
 {
-    FrontPanel &panel = Panel();
+    SecondaryWindows &windows = Windows();
     // The slot shown at OK: the dialog takes no input while the poll is given time to stop.
-    const std::string slot = panel.RecallSlotText();
+    const std::string slot = windows.RecallSlotText();
     ControlState.PollEnabled = false;
     WaitTicks(500);
-    panel.CloseRecallDialog();
+    windows.CloseRecallDialog();
     ShowProgress();
     ControlState.OpCode = opRecall;
     ControlState.ReplyMode = rmRecall;

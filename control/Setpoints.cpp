@@ -41,7 +41,7 @@ void ValidateOnEnter(const SetpointRow &row)
     }
     const std::string text = FormatForModel(v);
     SetField(row.field, text);
-    Panel().SetStatusText(3, "");
+    Panel().SetStatusText(StatusPanel::Panel3, "");
     RunSetpointOperation(row.typedOp, text);
 }
 
@@ -74,7 +74,7 @@ std::optional<double> RejectEntry(const SetpointRow &row, const std::string &rea
 {
     ControlState.PendingSetpoint.Clear(row.field);
     const std::optional<double> held = ShowHeldSetpoint(row);
-    Panel().SetStatusText(3, reason);
+    Panel().SetStatusText(StatusPanel::Panel3, reason);
     return held;
 }
 
@@ -100,7 +100,7 @@ void UpDownClick(int index, bool up)
         // The field holds nothing the supply could take: the click steps from what it holds.
         const std::optional<double> held = RejectEntry(*row, rejection);
         if (!held) {
-            Panel().SetStatusText(3, "Supply value not known");
+            Panel().SetStatusText(StatusPanel::Panel3, "Supply value not known");
             return;
         }
         v = *held;
@@ -111,7 +111,7 @@ void UpDownClick(int index, bool up)
         // The supply holds more than the selected model allows. Down brings it to the limit;
         // up would ask for more still, so nothing goes out.
         if (up) {
-            Panel().SetStatusText(3, EntryRejection(*row, text, v));
+            Panel().SetStatusText(StatusPanel::Panel3, EntryRejection(*row, text, v));
             return;
         }
         v = limit;
@@ -138,7 +138,7 @@ bool EditKeyPress(Field field, char32_t key)
         return true;
     const bool accepted = key == 8 || key == 13 || key == '.' || (key >= '0' && key <= '9');
     if (accepted || field != Field::Edit8)
-        Panel().SetStatusText(3, "Please press Enter key!");
+        Panel().SetStatusText(StatusPanel::Panel3, "Please press Enter key!");
     if (!accepted)
         return false;
     if (key == 13)

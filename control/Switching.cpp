@@ -24,7 +24,8 @@ bool SwitchOutputOn()
     ControlState.OpCode = opOutputOn;
     if (!SendPendingSetpoints()) {
         ControlState.OpCode = opIdle;
-        Panel().SetStatusText(3, "Output kept off: a setpoint change was not sent");
+        Panel().SetStatusText(StatusPanel::Panel3,
+                              "Output kept off: a setpoint change was not sent");
         return false;
     }
     RunOperation(opOutputOn);
@@ -94,26 +95,27 @@ void SetModeControls(int mode)
     } else if (mode == opTrackSeries) {
         enabled[2] = false;
     }
-    for (int pair = 1; pair <= 4; ++pair)
-        Panel().SetSetpointEnabled(pair, enabled[pair - 1]);
+    const Field fields[4] = {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8};
+    for (int k = 0; k < 4; ++k)
+        Panel().SetSetpointEnabled(fields[k], enabled[k]);
 }
 
 namespace {
 
-int CheckedRadio()
+std::optional<Radio> CheckedRadio()
 {
-    for (int radio = 1; radio <= 3; ++radio) {
+    for (Radio radio : {Radio::RadioButton1, Radio::RadioButton2, Radio::RadioButton3}) {
         if (Panel().IsRadioChecked(radio))
             return radio;
     }
-    return 0;
+    return std::nullopt;
 }
 
 } // namespace
 
 void SelectOutputMode(int mode)
 {
-    const int checkedAtEntry = CheckedRadio();
+    const std::optional<Radio> checkedAtEntry = CheckedRadio();
     if (!ControlState.OutputOn) {
         SetModeControls(mode);
         RunOperation(static_cast<uint8_t>(mode));
@@ -153,15 +155,19 @@ int ModeForTrackCommand(const std::string &command)
     return opTrackIndep;
 }
 
-int RadioForMode(int mode)
+Radio RadioForMode(int mode)
 {
-    return mode - opTrackIndep + 1;
+    switch (mode) {
+    case opTrackParallel: return Radio::RadioButton2;
+    case opTrackSeries: return Radio::RadioButton3;
+    default: return Radio::RadioButton1;
+    }
 }
 
 void ShowHeldMode(const std::string &held)
 {
     const int mode = ModeForTrackCommand(held);
-    const int radio = RadioForMode(mode);
+    const Radio radio = RadioForMode(mode);
     // Checked without its mode logic: nothing goes out for a mode the supply already holds.
     if (!Panel().IsRadioChecked(radio))
         Panel().CheckRadio(radio);

@@ -114,7 +114,7 @@ bool SendPrepared(std::string line, GuardRule rule)
         ControlState.AwaitingReply = true; // a refused line still owes its reply
     // A device that went away has been reported once, in the status bar.
     if (!ok && !ControlState.DeviceLost)
-        RunOnUiThread([] { Panel().ShowErrorBox("发送失败 !"); });
+        RunOnUiThread([] { Windows().ShowErrorBox("发送失败 !"); });
     return written;
 }
 

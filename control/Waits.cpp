@@ -95,7 +95,7 @@ void RunHandler(const std::function<void()> &body)
     } catch (const std::exception &e) {
         if (!gShutdown && QCoreApplication::instance()) {
             try {
-                Panel().ShowExceptionBox(ExceptionBoxText(e.what()));
+                Windows().ShowExceptionBox(ExceptionBoxText(e.what()));
             } catch (...) {
             }
         }

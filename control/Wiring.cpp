@@ -9,15 +9,17 @@
 namespace {
 
 FrontPanel *gPanel = nullptr;
+SecondaryWindows *gWindows = nullptr;
 
 std::mutex gWriterMutex;
 PortWriter gWriter;
 
 } // namespace
 
-void SetFrontPanel(FrontPanel *panel)
+void SetFrontPanel(FrontPanel *panel, SecondaryWindows *windows)
 {
     gPanel = panel;
+    gWindows = windows;
     ForgetPollWatch();
 }
 
@@ -31,6 +33,13 @@ FrontPanel &Panel()
     if (!gPanel)
         throw std::logic_error("no front panel registered");
     return *gPanel;
+}
+
+SecondaryWindows &Windows()
+{
+    if (!gWindows)
+        throw std::logic_error("no secondary windows registered");
+    return *gWindows;
 }
 
 void SetPortWriter(PortWriter writer)

@@ -10,7 +10,7 @@
 
 TProjectWindows::TProjectWindows() : Form3(Port)
 {
-    SetFrontPanel(this);
+    SetFrontPanel(&Form1, this);
     WireMainWindow();
 }
 
@@ -18,7 +18,7 @@ TProjectWindows::~TProjectWindows()
 {
     // Nothing may reach a window or the port once they are going.
     StopPollWorker();
-    SetFrontPanel(nullptr);
+    SetFrontPanel(nullptr, nullptr);
 }
 
 void TProjectWindows::WireMainWindow()

@@ -2,11 +2,11 @@
 #pragma once
 // Every window of the program and the port they share, created at start in the order the
 // program needs (the port, the main window, the port dialog last) and destroyed in reverse at
-// the end. It is the supply control's FrontPanel: the main window's own items go to TForm1, the
-// parts that span windows (progress, timeout, slot dialogs, About, boxes) are done here, and so
-// is showing a secondary window above the main one while the main one is disabled.
+// the end. The main window is the supply control's FrontPanel itself; this is its
+// SecondaryWindows (progress, timeout, slot dialogs, About, boxes), and the switchboard that
+// shows a secondary window above the main one, the main one disabled until that window closes.
 
-#include "control/FrontPanel.h"
+#include "control/SecondaryWindows.h"
 #include "ui/About.h"
 #include "ui/Measurements.h"
 #include "ui/Message1.h"
@@ -19,7 +19,7 @@
 
 #include <QObject>
 
-class TProjectWindows : public QObject, public FrontPanel
+class TProjectWindows : public QObject, public SecondaryWindows
 {
     Q_OBJECT
 public:
@@ -27,21 +27,7 @@ public:
     // Stops the poll worker and withdraws the panel before any window or the port goes.
     ~TProjectWindows() override;
 
-    // FrontPanel (ProjectWindowsPanel.cpp).
-    std::string FieldText(Field field) const override;
-    void SetFieldText(Field field, const std::string &text) override;
-    bool FieldEdited(Field field) const override;
-    void SetFieldStale(Field field, bool stale, int ageSeconds) override;
-    void SetOutputCaption(const std::string &caption) override;
-    bool IsRadioChecked(int radio) const override;
-    void CheckRadio(int radio) override;
-    void SetSetpointEnabled(int pair, bool enabled) override;
-    void SetStatusText(int panel, const std::string &text) override;
-    std::string StatusText(int panel) const override;
-    void SetMainEnabled(bool enabled) override;
-    void SetPanel1Enabled(bool enabled) override;
-    void SetLinkButtonEnabled(bool enabled) override;
-    void SetLinkImage(int image) override;
+    // SecondaryWindows (ProjectWindowsPanel.cpp).
     void ShowQuerying() override;
     void HideQuerying() override;
     bool QueryingVisible() const override;
@@ -50,7 +36,6 @@ public:
     void SetProgressLabel(const std::string &text) override;
     std::string ProgressLabel() const override;
     void ShowMessages() override;
-    void CloseMainWindow() override;
     void ShowErrorBox(const std::string &text) override;
     void ShowExceptionBox(const std::string &text) override;
     bool ConfirmReset() override;
@@ -58,8 +43,6 @@ public:
     std::string SaveSlotText() const override;
     void CloseRecallDialog() override;
     std::string RecallSlotText() const override;
-    void SetModelCaption(int model, const std::string &caption) override;
-    void SetWindowCaption(const std::string &caption) override;
     void HideAboutPicture() override;
     void SetAboutTitle(const std::string &text) override;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's FrontPanel: the main window's own items are its own methods; the progress and
-// timeout windows, the slot dialogs, About and the boxes are done here, across windows.
+// The program's SecondaryWindows: the progress and timeout windows, the slot dialogs, About and
+// the boxes. The main window's own items are the main window's (it is the FrontPanel).
 
 #include "ui/ProjectWindows.h"
 
@@ -17,93 +17,6 @@ QString Text(const std::string &text)
 }
 
 } // namespace
-
-// ---- The main window --------------------------------------------------------------------------
-
-std::string TProjectWindows::FieldText(Field field) const
-{
-    return Form1.FieldText(field);
-}
-
-void TProjectWindows::SetFieldText(Field field, const std::string &text)
-{
-    Form1.SetFieldText(field, text);
-}
-
-bool TProjectWindows::FieldEdited(Field field) const
-{
-    return Form1.FieldEdited(field);
-}
-
-void TProjectWindows::SetFieldStale(Field field, bool stale, int ageSeconds)
-{
-    Form1.SetFieldStale(field, stale, ageSeconds);
-}
-
-void TProjectWindows::SetOutputCaption(const std::string &caption)
-{
-    Form1.SetOutputCaption(caption);
-}
-
-bool TProjectWindows::IsRadioChecked(int radio) const
-{
-    return Form1.IsRadioChecked(radio);
-}
-
-void TProjectWindows::CheckRadio(int radio)
-{
-    Form1.CheckRadio(radio);
-}
-
-void TProjectWindows::SetSetpointEnabled(int pair, bool enabled)
-{
-    Form1.SetSetpointEnabled(pair, enabled);
-}
-
-void TProjectWindows::SetStatusText(int panel, const std::string &text)
-{
-    Form1.SetStatusText(panel, text);
-}
-
-std::string TProjectWindows::StatusText(int panel) const
-{
-    return Form1.StatusText(panel);
-}
-
-void TProjectWindows::SetMainEnabled(bool enabled)
-{
-    Form1.SetMainEnabled(enabled);
-}
-
-void TProjectWindows::SetPanel1Enabled(bool enabled)
-{
-    Form1.SetPanel1Enabled(enabled);
-}
-
-void TProjectWindows::SetLinkButtonEnabled(bool enabled)
-{
-    Form1.SetLinkButtonEnabled(enabled);
-}
-
-void TProjectWindows::SetLinkImage(int image)
-{
-    Form1.SetLinkImage(image);
-}
-
-void TProjectWindows::CloseMainWindow()
-{
-    Form1.CloseMainWindow();
-}
-
-void TProjectWindows::SetModelCaption(int model, const std::string &caption)
-{
-    Form1.SetModelCaption(model, caption);
-}
-
-void TProjectWindows::SetWindowCaption(const std::string &caption)
-{
-    Form1.SetWindowCaption(caption);
-}
 
 // ---- Progress and timeout windows -------------------------------------------------------------
 

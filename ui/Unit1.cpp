@@ -165,7 +165,7 @@ void TForm1::BuildStatusBar()
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setIndent(2);
         label->setGeometry(left, 0, width - 2, kStatusBarHeight);
-        StatusPanel[panel] = label;
+        StatusLabel[panel] = label;
         left += width;
     }
     setStatusBar(StatusBar1);
@@ -341,7 +341,7 @@ void TForm1::FormShow()
 {
     InitCaptions();
     tone_.Play(2600, 100);
-    SetStatusText(1, "Please Config RS232 COM!");
+    SetStatusText(StatusPanel::Panel1, "Please Config RS232 COM!");
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -437,33 +437,31 @@ void TForm1::SetOutputCaption(const std::string &caption)
     DescribeOutputSwitch();
 }
 
-bool TForm1::IsRadioChecked(int radio) const
+bool TForm1::IsRadioChecked(Radio radio) const
 {
-    return radio >= 1 && radio <= 3 && RadioButton[radio]->isChecked();
+    return RadioButton[static_cast<size_t>(radio)]->isChecked();
 }
 
-void TForm1::CheckRadio(int radio)
+void TForm1::CheckRadio(Radio radio)
 {
-    if (radio < 1 || radio > 3)
-        return;
     // The caller runs the mode logic itself: none of the radios' handlers may run here.
     const QSignalBlocker block1(RadioButton[1]), block2(RadioButton[2]), block3(RadioButton[3]);
-    RadioButton[radio]->setChecked(true);
+    RadioButton[static_cast<size_t>(radio)]->setChecked(true);
 }
 
-void TForm1::SetSetpointEnabled(int pair, bool enabled)
+void TForm1::SetSetpointEnabled(Field field, bool enabled)
 {
-    if (pair < 1 || pair > 4)
+    // Only the setpoint fields Edit5..Edit8 have a spinner.
+    const size_t index = static_cast<size_t>(field);
+    if (index < 5)
         return;
-    UpDown[pair]->setEnabled(enabled);
-    Edit[pair + 4]->setEnabled(enabled);
+    UpDown[index - 4]->setEnabled(enabled);
+    Edit[index]->setEnabled(enabled);
 }
 
-void TForm1::SetStatusText(int panel, const std::string &text)
+void TForm1::SetStatusText(StatusPanel panel, const std::string &text)
 {
-    if (panel < 1 || panel > 3)
-        return;
-    QLabel *label = StatusPanel[panel];
+    QLabel *label = StatusLabel[static_cast<size_t>(panel)];
     const QString shown = Text(text);
     label->setText(shown);
     // The panels keep their fixed widths, so a longer message is cut off: the whole of it is
@@ -473,9 +471,9 @@ void TForm1::SetStatusText(int panel, const std::string &text)
     label->setToolTip(fits ? QString() : shown);
 }
 
-std::string TForm1::StatusText(int panel) const
+std::string TForm1::StatusText(StatusPanel panel) const
 {
-    return panel >= 1 && panel <= 3 ? StatusPanel[panel]->text().toStdString() : std::string();
+    return StatusLabel[static_cast<size_t>(panel)]->text().toStdString();
 }
 
 void TForm1::SetMainEnabled(bool enabled)
@@ -493,10 +491,10 @@ void TForm1::SetLinkButtonEnabled(bool enabled)
     ToolButton1->setEnabled(enabled);
 }
 
-void TForm1::SetLinkImage(int image)
+void TForm1::SetLinkImage(LinkIcon image)
 {
     linkImage_ = image;
-    ToolButton1->setIcon(ToolbarImage(image));
+    ToolButton1->setIcon(ToolbarImage(static_cast<int>(image)));
 }
 
 void TForm1::CloseMainWindow()

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the front panel of the supply. Hands every user action on it to the supply
-// control, shows what the control writes back, and asks for the other windows and the end of
-// the program through its signals: it knows no other window and not the port.
+// control, shows what the control writes back (it is the control's FrontPanel), and asks for the
+// other windows and the end of the program through its signals: it knows no other window and
+// not the port.
 
 #include "control/FrontPanel.h"
 #include "ui/TonePlayer.h"
@@ -22,34 +23,34 @@ class QToolBar;
 class QToolButton;
 class TUpDown;
 
-class TForm1 : public QMainWindow
+class TForm1 : public QMainWindow, public FrontPanel
 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
 
-    int LinkImage() const { return linkImage_; }
+    LinkIcon LinkImage() const { return linkImage_; }
 
-    // The front-panel items of this window, as FrontPanel names them.
-    std::string FieldText(Field field) const;
-    void SetFieldText(Field field, const std::string &text);
-    bool FieldEdited(Field field) const;
+    // FrontPanel: the front-panel items of this window.
+    std::string FieldText(Field field) const override;
+    void SetFieldText(Field field, const std::string &text) override;
+    bool FieldEdited(Field field) const override;
     // Greys a field whose value is no longer current, with its age in the accessible
     // description and the dynamic property "stale" (Unit1Freshness.cpp).
-    void SetFieldStale(Field field, bool stale, int ageSeconds);
-    void SetOutputCaption(const std::string &caption);
-    bool IsRadioChecked(int radio) const;
-    void CheckRadio(int radio);
-    void SetSetpointEnabled(int pair, bool enabled);
-    void SetStatusText(int panel, const std::string &text);
-    std::string StatusText(int panel) const;
-    void SetMainEnabled(bool enabled);
-    void SetPanel1Enabled(bool enabled);
-    void SetLinkButtonEnabled(bool enabled);
-    void SetLinkImage(int image);
-    void CloseMainWindow();
-    void SetModelCaption(int model, const std::string &caption);
-    void SetWindowCaption(const std::string &caption);
+    void SetFieldStale(Field field, bool stale, int ageSeconds) override;
+    void SetOutputCaption(const std::string &caption) override;
+    bool IsRadioChecked(Radio radio) const override;
+    void CheckRadio(Radio radio) override;
+    void SetSetpointEnabled(Field field, bool enabled) override;
+    void SetStatusText(StatusPanel panel, const std::string &text) override;
+    std::string StatusText(StatusPanel panel) const override;
+    void SetMainEnabled(bool enabled) override;
+    void SetPanel1Enabled(bool enabled) override;
+    void SetLinkButtonEnabled(bool enabled) override;
+    void SetLinkImage(LinkIcon image) override;
+    void CloseMainWindow() override;
+    void SetModelCaption(int model, const std::string &caption) override;
+    void SetWindowCaption(const std::string &caption) override;
 
 signals:
     // Emitted inside this window's handlers; a receiver, connected directly, runs its body
@@ -103,7 +104,7 @@ private:
 
     TonePlayer tone_;
     bool shown_ = false;
-    int linkImage_ = 2;
+    LinkIcon linkImage_ = LinkIcon::NotLinked;
 
     QAction *Exit1 = nullptr;
     QAction *StartLog1 = nullptr;
@@ -120,10 +121,10 @@ private:
     QToolButton *ToolButton3 = nullptr;
 
     QStatusBar *StatusBar1 = nullptr;
-    std::array<QLabel *, 4> StatusPanel{}; // panels 1..3
+    std::array<QLabel *, 4> StatusLabel{}; // indexed by StatusPanel, 1..3
 
     QWidget *Panel1 = nullptr;
-    std::array<QRadioButton *, 4> RadioButton{}; // 1..3
+    std::array<QRadioButton *, 4> RadioButton{}; // indexed by Radio, 1..3
     std::array<QLineEdit *, 9> Edit{};           // indexed by Field, 1..8
     std::array<TUpDown *, 5> UpDown{};           // 1..4; UpDown<n> steps Edit<n + 4>
     QLabel *Label19 = nullptr;

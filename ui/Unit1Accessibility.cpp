@@ -85,7 +85,7 @@ void TForm1::DescribeControls()
     // Described, not named: a label's name would hide the message it shows.
     const char *const panels[] = {"Connection status", "Output mode status", "Entry status"};
     for (int panel = 1; panel <= 3; ++panel)
-        StatusPanel[panel]->setAccessibleDescription(QLatin1String(panels[panel - 1]));
+        StatusLabel[panel]->setAccessibleDescription(QLatin1String(panels[panel - 1]));
 }
 
 void TForm1::DescribeOutputSwitch()

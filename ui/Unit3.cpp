@@ -117,7 +117,7 @@ void TForm3::Button1Click()
         port_.Open(cbo1->currentText());
         FrontPanel &panel = Panel();
         panel.SetLinkButtonEnabled(true);
-        panel.SetStatusText(1, "Please Link...");
+        panel.SetStatusText(StatusPanel::Panel1, "Please Link...");
         panel.SetMainEnabled(true);
         close();
     });

@@ -7,7 +7,7 @@ void ControlFixture::SetUp()
 {
     ControlState.Reset();
     uiThread = std::this_thread::get_id();
-    SetFrontPanel(&panel);
+    SetFrontPanel(&panel, &panel);
     SetPortWriter([this](const uint8_t *data, size_t length) {
         long budget = byteBudget.load();
         if (budget == 0)
@@ -34,7 +34,7 @@ void ControlFixture::TearDown()
     // Hand-overs a stopped worker left queued must not run in the next test.
     QCoreApplication::removePostedEvents(QCoreApplication::instance());
     SetPortWriter(nullptr);
-    SetFrontPanel(nullptr);
+    SetFrontPanel(nullptr, nullptr);
 }
 
 void ControlFixture::When(std::function<bool()> condition, std::function<void()> action)

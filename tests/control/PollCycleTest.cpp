@@ -209,7 +209,7 @@ TEST_F(PollCycle, FieldLeftHoldingNoNumberGoesBackToTheSupplysValueUnsent)
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 11; }));
     EXPECT_EQ(Head(Lines(), 11), Joined(Joined({"OUT1"}, kPollQueries), {"VOUT1?"}));
     EXPECT_EQ(shownAfterTheFlush, "5.000");
-    EXPECT_EQ(panel.StatusText(3), "No number entered");
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), "No number entered");
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_TRUE(panel.exceptionBoxes.empty());
     EXPECT_TRUE(panel.errorBoxes.empty());
@@ -320,7 +320,7 @@ TEST_P(Flush, SendsThePendingChangeOfTheField)
     EXPECT_EQ(ControlState.PendingSetpoint.Of(row.field), row.pendingAfter);
     EXPECT_EQ(ControlState.HeldSetpoint(row.field), Held(row.heldAfter));
     EXPECT_EQ(panel.FieldText(row.field), row.textAfter);
-    EXPECT_EQ(panel.StatusText(3), row.status);
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), row.status);
     EXPECT_EQ(ControlState.OpCode, opStartPoll);
 }
 

@@ -508,9 +508,9 @@ TEST_P(StatusDecoding, RecallStatusSelectsTheModeOrAsksAgain)
     EXPECT_EQ(Lines(), row.lines);
     for (int pair = 1; pair <= 4; ++pair)
         EXPECT_EQ(panel.setpointEnabled[pair], row.enabled[pair - 1]) << "pair " << pair;
-    EXPECT_EQ(panel.StatusText(2), row.panel2);
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel2), row.panel2);
     // The output state is reached only when the mode code did not fail to convert.
-    EXPECT_EQ(panel.StatusText(3), row.progressAfter ? row.panel3 : kOld);
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), row.progressAfter ? row.panel3 : kOld);
     EXPECT_EQ(ControlState.ReplyCount, row.countAfter);
     EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox ? std::vector<std::string>{row.exceptionBox}
                                                      : std::vector<std::string>{});
@@ -594,7 +594,7 @@ TEST_P(RecallOutputState, SwitchesOnlyWhenItDiffers)
     StopPollWorker();
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(ControlState.OutputOn, row.onAfter);
-    EXPECT_EQ(panel.StatusText(3), row.panel3);
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), row.panel3);
     EXPECT_EQ(panel.exceptionBoxes, row.exceptionBox ? std::vector<std::string>{row.exceptionBox}
                                                      : std::vector<std::string>{});
     EXPECT_EQ(pollStarted, row.pollStarted);
@@ -660,7 +660,7 @@ TEST_F(Router, BadLinkModeCodeIsNotAskedAgainBecauseTheLinkIsIdle)
     ControlState.OpCode = opLinkQuery;
     ControlState.StatusAnswerDue = true;
     Deliver(S("?1", '0'));
-    EXPECT_EQ(panel.StatusText(2), kTrackError);
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel2), kTrackError);
     // No repeated STATUS?: closing the progress idled the control state. Then output off.
     EXPECT_EQ(Lines(), std::vector<std::string>{"OUT0"});
     EXPECT_EQ(ControlState.ReplyCount, 255);
@@ -678,7 +678,7 @@ TEST_F(Router, RecallReQueryDecodesNestedAndTheOuterCallReadsTheNewerChunk)
     Deliver(S("x?", '1'));
     EXPECT_EQ(Lines(), (std::vector<std::string>{"STATUS?", "TRACK2"}));
     EXPECT_EQ(panel.checkedRadio, 2);
-    EXPECT_EQ(panel.StatusText(2), "");
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel2), "");
     EXPECT_EQ(ControlState.ReplyCount, 9);
     // Decoded twice, stepped twice; the output state read both times from the newer chunk.
     EXPECT_EQ(panel.ProgressPosition(), 20);

@@ -55,9 +55,9 @@ TEST_F(Sequences, LinkRefusedAtTheConfirmationChangesNothing)
     EXPECT_EQ(ControlState.ModelIndex, 2);
     EXPECT_FALSE(panel.queryingVisible);
     EXPECT_FALSE(panel.panel1Enabled);
-    EXPECT_EQ(panel.linkImage, 2);
-    EXPECT_EQ(panel.StatusText(1), "Please Link...");
-    EXPECT_EQ(panel.StatusText(2), "TRACK 出错重发!");
+    EXPECT_EQ(panel.linkImage, LinkIcon::NotLinked);
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel1), "Please Link...");
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel2), "TRACK 出错重发!");
 }
 
 TEST_F(Sequences, LinkWithTheOutputOffEndsOffOnTheChosenModel)
@@ -72,9 +72,9 @@ TEST_F(Sequences, LinkWithTheOutputOffEndsOffOnTheChosenModel)
     EXPECT_FALSE(panel.queryingVisible);
     EXPECT_TRUE(panel.mainEnabled);
     EXPECT_TRUE(panel.panel1Enabled);
-    EXPECT_EQ(panel.linkImage, 1);
-    EXPECT_EQ(panel.StatusText(1), "");
-    EXPECT_EQ(panel.StatusText(2), "");
+    EXPECT_EQ(panel.linkImage, LinkIcon::Linked);
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel1), "");
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel2), "");
     ExpectModelKeptAndSetpointsRead();
     EXPECT_EQ(ControlState.OpCode, opIdle);
     EXPECT_EQ(ControlState.ReplyMode, rmNone);

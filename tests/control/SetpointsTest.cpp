@@ -85,7 +85,7 @@ TEST_P(Spinner, StepsWithinTheModelsLimitAndSends)
     EXPECT_EQ(panel.FieldText(field), row.after);
     const std::string line = row.line;
     EXPECT_EQ(Lines(), line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
-    EXPECT_EQ(panel.StatusText(3), row.status);
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), row.status);
     EXPECT_EQ(ControlState.OpCode, opIdle);
     EXPECT_TRUE(panel.exceptionBoxes.empty());
     // A line written is what the supply holds from now on.
@@ -119,7 +119,7 @@ TEST_F(Setpoints, SpinnerOnATextItCannotTakeWithTheSupplysValueUnknownSendsNothi
         RunHandler([] { UpDownClick(2, true); });
         EXPECT_TRUE(panel.exceptionBoxes.empty()) << text;
         EXPECT_EQ(panel.FieldText(Field::Edit6), "") << text;
-        EXPECT_EQ(panel.StatusText(3), "Supply value not known") << text;
+        EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), "Supply value not known") << text;
     }
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(ControlState.OpCode, opIdle);
@@ -208,7 +208,7 @@ TEST_P(EnterKey, ValidatesNormalisesAndSendsWhenTheSupplyHoldsAnother)
     EXPECT_TRUE(accepted);
     EXPECT_EQ(panel.FieldText(row.field), row.after);
     EXPECT_EQ(Lines(), row.lines);
-    EXPECT_EQ(panel.StatusText(3), row.status);
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), row.status);
     const bool refused = *row.status != '\0';
     EXPECT_EQ(ControlState.OpCode, refused ? static_cast<uint8_t>(opIdle) : code);
     if (row.lines.empty())
@@ -247,7 +247,7 @@ TEST_F(Setpoints, RefusedEnterWithTheOutputOnDropsTheChangeWaitingInTheField)
     Type(Field::Edit7, "33");
     RunHandler([] { EditKeyPress(Field::Edit7, 13); });
     EXPECT_EQ(panel.FieldText(Field::Edit7), "5.000");
-    EXPECT_EQ(panel.StatusText(3), "33 V is beyond 32 V");
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), "33 V is beyond 32 V");
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());
     EXPECT_TRUE(Lines().empty());
 }
@@ -299,7 +299,7 @@ TEST_P(KeyFilter, AcceptsDigitsPointBackspaceAndEnterOnly)
     bool accepted = false;
     RunHandler([&] { accepted = EditKeyPress(row.field, row.key); });
     EXPECT_EQ(accepted, row.accepted);
-    EXPECT_EQ(panel.StatusText(3), row.prompts ? kEnterPrompt : "old");
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), row.prompts ? kEnterPrompt : "old");
     // No key but Enter validates or sends.
     EXPECT_EQ(panel.FieldText(row.field), "1.5");
     EXPECT_TRUE(Lines().empty());

@@ -35,16 +35,19 @@ struct ModeRow
 {
     const char *name;
     int mode;
-    int radio;
+    Radio radio;
     const char *command;
     std::array<bool, 4> enabled; // channel 1 V, channel 1 I, channel 2 V, channel 2 I
 };
 
 // clang-format off
 const ModeRow kModeRows[] = {
-    {"independentEnablesAll", opTrackIndep, 1, "TRACK0", {true, true, true, true}},
-    {"parallelDisablesChannel2", opTrackParallel, 2, "TRACK2", {true, true, false, false}},
-    {"seriesKeepsChannel2CurrentOnly", opTrackSeries, 3, "TRACK1", {true, true, false, true}},
+    {"independentEnablesAll",          opTrackIndep,    Radio::RadioButton1, "TRACK0",
+     {true, true, true, true}},
+    {"parallelDisablesChannel2",       opTrackParallel, Radio::RadioButton2, "TRACK2",
+     {true, true, false, false}},
+    {"seriesKeepsChannel2CurrentOnly", opTrackSeries,   Radio::RadioButton3, "TRACK1",
+     {true, true, false, true}},
 };
 // clang-format on
 
@@ -61,6 +64,7 @@ TEST_P(ModeSelection, ControlsFollowTheModeTable)
     SetModeControls(row.mode);
     ExpectEnabled(row.enabled);
     EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(RadioForMode(row.mode) == row.radio);
 }
 
 TEST_P(ModeSelection, WithOutputOffSendsAndRemembersTheModeCommand)
@@ -84,7 +88,7 @@ TEST_F(Switching, OutputOnSeriesSilencesPollSendsTrack1ThenSwitchesOff)
     supply.Start();
     RunHandler(BitBtn4Click);
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 4; })); // OUT1 and three queries
-    panel.CheckRadio(3);
+    panel.CheckRadio(Radio::RadioButton3);
     const auto start = Clock::now();
     RunHandler([] { SelectOutputMode(opTrackSeries); });
     const auto lines = Lines();
@@ -121,7 +125,8 @@ TEST_F(Switching, RefusedLineOfAWaitingChangeKeepsTheOutputOff)
     EXPECT_NE(ControlState.PendingSetpoint.Of(Field::Edit5), opIdle);
     EXPECT_FALSE(ControlState.OutputOn);
     EXPECT_EQ(panel.outputCaption, "OFF");
-    EXPECT_EQ(panel.StatusText(3), "Output kept off: a setpoint change was not sent");
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3),
+              "Output kept off: a setpoint change was not sent");
     EXPECT_EQ(ControlState.OpCode, opIdle);
     EXPECT_FALSE(PollWorkerAlive());
 }

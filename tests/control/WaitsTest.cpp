@@ -254,7 +254,7 @@ TEST(WaitsDeathTest, ShutdownEndsEveryWaitAndStopsThePoll)
     EXPECT_EXIT(
         {
             FakePanel panel;
-            SetFrontPanel(&panel);
+            SetFrontPanel(&panel, &panel);
             ControlState.Reset();
             ControlState.OpCode = opIdle; // the worker sends nothing
             ControlState.PollEnabled = true;

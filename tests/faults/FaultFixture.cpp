@@ -22,7 +22,7 @@ void FaultFixture::StartRig(psusim::SimulatorOptions options)
 void FaultFixture::StartSupply(psusim::SimulatorOptions options)
 {
     rig = std::make_unique<SupplyRig>(std::move(options));
-    SetFrontPanel(&panel);
+    SetFrontPanel(&panel, &panel);
     ControlState.ModelIndex = 1;
     chunks.clear();
     QObject::connect(&rig->comm, &TComm::OnReceiveData, &rig->comm, [this](const QByteArray &b) {

@@ -237,7 +237,7 @@ TEST_F(HeldSetpoint, ClickDownFromACurrentBeyondTheModelBringsItToTheLimit)
     Click(2, true);
     SupplyRig::Serve(500);
     EXPECT_EQ(SetpointLinesFrom(before), std::vector<std::string>{});
-    EXPECT_EQ(panel.StatusText(3), "4.000 A is beyond 3.2 A");
+    EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), "4.000 A is beyond 3.2 A");
     EXPECT_EQ(panel.FieldText(Field::Edit6), "4.000");
     EXPECT_EQ(Milliamps(0), 4000);
 
@@ -305,8 +305,9 @@ TEST_P(RejectedEntry, LeavesTheSupplyAloneAndShowsItsValueAndWhy)
         break;
     case Path::Flush: break;
     }
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.StatusText(3) == row.status; }))
-        << panel.StatusText(3);
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] {
+        return panel.StatusText(StatusPanel::Panel3) == row.status;
+    })) << panel.StatusText(StatusPanel::Panel3);
     EXPECT_EQ(panel.FieldText(row.field), row.shown);
     for (const std::string &line : row.lines)
         ASSERT_TRUE(rig->WaitForLine(line));

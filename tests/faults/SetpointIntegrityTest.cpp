@@ -155,7 +155,8 @@ TEST_F(SetpointIntegrity, FlushOfAFieldTypedOverBeyondTheLimitSendsNothingAndSho
     // A spinner change waits for the flush; the user types 99 over it and leaves the field.
     SupplyRig::Handle([] { UpDownClick(1, true); });
     SetField(Field::Edit5, "99");
-    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.StatusText(3) == "99 V is beyond 32 V"; }));
+    ASSERT_TRUE(SupplyRig::WaitUntil(
+        [&] { return panel.StatusText(StatusPanel::Panel3) == "99 V is beyond 32 V"; }));
     EXPECT_EQ(panel.FieldText(Field::Edit5), "7.000");
     // A whole cycle later nothing has reached the supply for that field.
     const size_t flushed = PollLines().size();

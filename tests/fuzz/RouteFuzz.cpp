@@ -337,7 +337,7 @@ void ApplySetup(const FuzzInput &input, FakePanel &panel, WireCapture &wire)
     panel.setpointEnabled = EnabledPairsFor(input.checkedRadio);
     panel.outputCaption = input.outputOn ? "ON" : "OFF";
     panel.queryingVisible = input.progressMode == pmStep;
-    SetFrontPanel(&panel);
+    SetFrontPanel(&panel, &panel);
     wire.refuse = input.refuseWrites;
     {
         std::lock_guard<std::mutex> lock(gLineMutex);
@@ -428,6 +428,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     gPanel = nullptr;
     gWire = nullptr;
     SetPortWriter(nullptr);
-    SetFrontPanel(nullptr);
+    SetFrontPanel(nullptr, nullptr);
     return 0;
 }

@@ -48,7 +48,7 @@ TEST_F(Sequences, LinkReadsSetpointsAdoptsModeAndOutputAndStartsPolling)
     EXPECT_FALSE(rig.panel.queryingVisible);
     EXPECT_EQ(rig.panel.progress, 0);
     EXPECT_TRUE(rig.panel.panel1Enabled);
-    EXPECT_EQ(rig.panel.linkImage, 1);
+    EXPECT_EQ(rig.panel.linkImage, LinkIcon::Linked);
     // The link keeps the model the user chose, and the setpoints it read stay in their fields.
     EXPECT_EQ(ControlState.ModelIndex, 3);
     EXPECT_EQ(rig.panel.modelCaptions[3], "->100mV,10mA,0~30Vx2,0~5Ax2");

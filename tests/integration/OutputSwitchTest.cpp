@@ -74,7 +74,7 @@ struct RefusedRow
 const RefusedRow kRefusedRows[] = {
     {"ModeCommand",
      [](FakePanel &panel) {
-         panel.CheckRadio(2);
+         panel.CheckRadio(Radio::RadioButton2);
          SupplyRig::Handle([] { SelectOutputMode(opTrackParallel); });
      },
      "Mode not changed",

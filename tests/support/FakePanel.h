@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A front panel without widgets: remembers what the control code showed, answers what it asks.
+// A front panel and secondary windows without widgets: remembers what the control code showed,
+// answers what it asks. Registered as both.
 
 #include "control/FrontPanel.h"
+#include "control/SecondaryWindows.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-class FakePanel : public FrontPanel
+class FakePanel : public FrontPanel, public SecondaryWindows
 {
 public:
     FakePanel();
@@ -22,15 +24,28 @@ public:
         staleAge[static_cast<size_t>(field)] = stale ? ageSeconds : -1;
     }
     void SetOutputCaption(const std::string &caption) override { outputCaption = caption; }
-    bool IsRadioChecked(int radio) const override { return checkedRadio == radio; }
-    void CheckRadio(int radio) override { checkedRadio = radio; }
-    void SetSetpointEnabled(int pair, bool enabled) override { setpointEnabled[pair] = enabled; }
-    void SetStatusText(int panel, const std::string &text) override { status[panel] = text; }
-    std::string StatusText(int panel) const override { return status[panel]; }
+    bool IsRadioChecked(Radio radio) const override
+    {
+        return checkedRadio == static_cast<int>(radio);
+    }
+    void CheckRadio(Radio radio) override { checkedRadio = static_cast<int>(radio); }
+    // Kept by spinner UpDown<n> (1..4), the one of field Edit<n + 4>.
+    void SetSetpointEnabled(Field field, bool enabled) override
+    {
+        setpointEnabled[static_cast<size_t>(field) - 4] = enabled;
+    }
+    void SetStatusText(StatusPanel panel, const std::string &text) override
+    {
+        status[static_cast<size_t>(panel)] = text;
+    }
+    std::string StatusText(StatusPanel panel) const override
+    {
+        return status[static_cast<size_t>(panel)];
+    }
     void SetMainEnabled(bool enabled) override { mainEnabled = enabled; }
     void SetPanel1Enabled(bool enabled) override { panel1Enabled = enabled; }
     void SetLinkButtonEnabled(bool enabled) override { linkButtonEnabled = enabled; }
-    void SetLinkImage(int image) override { linkImage = image; }
+    void SetLinkImage(LinkIcon image) override { linkImage = image; }
     void ShowQuerying() override { queryingVisible = true; }
     void HideQuerying() override { queryingVisible = false; }
     bool QueryingVisible() const override { return queryingVisible; }
@@ -61,13 +76,13 @@ public:
     std::array<bool, 9> stale{};       // indexed by Field: shown as not current
     std::array<int, 9> staleAge{{-1, -1, -1, -1, -1, -1, -1, -1, -1}}; // seconds; -1 when current
     std::string outputCaption = "OFF";
-    int checkedRadio = 1;
-    std::array<bool, 5> setpointEnabled{{true, true, true, true, true}};
-    std::array<std::string, 4> status;
+    int checkedRadio = 1;                                                // as Radio; 0 none
+    std::array<bool, 5> setpointEnabled{{true, true, true, true, true}}; // by spinner, 1..4
+    std::array<std::string, 4> status;                                   // by StatusPanel
     bool mainEnabled = true;
     bool panel1Enabled = false;
     bool linkButtonEnabled = false;
-    int linkImage = 2;
+    LinkIcon linkImage = LinkIcon::NotLinked;
     bool queryingVisible = false;
     int progress = 0;
     std::string progressLabel = "Remaining 60 seconds!";

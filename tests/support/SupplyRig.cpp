@@ -21,7 +21,7 @@ SupplyRig::SupplyRig(psusim::SimulatorOptions options)
 {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     ControlState.Reset();
-    SetFrontPanel(&panel);
+    SetFrontPanel(&panel, &panel);
     std::string error;
     if (!sim.Start(&error))
         throw std::runtime_error("psusim did not start: " + error);

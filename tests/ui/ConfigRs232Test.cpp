@@ -252,7 +252,7 @@ TEST_F(ConfigRs232Test, LinkButtonAsksBeforeResetting)
     ASSERT_EQ(answerer.Seen().size(), 1u);
     EXPECT_EQ(answerer.Seen()[0].text, "Do you Reset?");
     EXPECT_EQ(wire.Bytes(), "");
-    EXPECT_EQ(Form1().LinkImage(), 2);
+    EXPECT_EQ(Form1().LinkImage(), LinkIcon::NotLinked);
     EXPECT_FALSE(Main<QWidget>("Panel1").isEnabled());
 }
 

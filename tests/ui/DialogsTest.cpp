@@ -316,7 +316,7 @@ TEST_F(QueryingWindowTest, PositionIsClampedToTheBarsRange)
 struct BoxCase
 {
     const char *name;
-    std::function<bool(FrontPanel &)> open; // returns what the box answered, if anything
+    std::function<bool(SecondaryWindows &)> open; // returns what the box answered, if anything
     QMessageBox::StandardButton answer;
     const char *title; // nullptr: the application's name
     const char *text;
@@ -351,23 +351,24 @@ TEST_P(BoxTest, ShowsCaptionTextIconAndButtons)
 
 const BoxCase kBoxes[] = {
     {"SendFailure",
-     [](FrontPanel &p) {
+     [](SecondaryWindows &p) {
          p.ShowErrorBox("发送失败 !");
          return false;
      },
      QMessageBox::Yes, "Error", "发送失败 !", QMessageBox::Critical, QMessageBox::Yes, false},
     {"DefaultErrorBox",
-     [](FrontPanel &p) {
+     [](SecondaryWindows &p) {
          p.ShowExceptionBox("'a' is not a valid floating point value.");
          return false;
      },
      QMessageBox::Ok, nullptr, "'a' is not a valid floating point value.", QMessageBox::Critical,
      QMessageBox::Ok, false},
-    {"ConfirmResetOk", [](FrontPanel &p) { return p.ConfirmReset(); }, QMessageBox::Ok, "Querying",
-     "Do you Reset?", QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel, true},
-    {"ConfirmResetCancel", [](FrontPanel &p) { return p.ConfirmReset(); }, QMessageBox::Cancel,
+    {"ConfirmResetOk", [](SecondaryWindows &p) { return p.ConfirmReset(); }, QMessageBox::Ok,
      "Querying", "Do you Reset?", QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel,
-     false},
+     true},
+    {"ConfirmResetCancel", [](SecondaryWindows &p) { return p.ConfirmReset(); },
+     QMessageBox::Cancel, "Querying", "Do you Reset?", QMessageBox::Information,
+     QMessageBox::Ok | QMessageBox::Cancel, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boxes, BoxTest, ::testing::ValuesIn(kBoxes),

@@ -43,7 +43,7 @@ TEST_F(MainWindowStartTest, ShowsProductCaptionModelOneAndPortPrompt)
         EXPECT_EQ(Main<QLineEdit>(name).text(), "") << name;
     EXPECT_EQ(Main<QPushButton>("BitBtn4").text(), "OFF");
     EXPECT_TRUE(Main<QRadioButton>("RadioButton1").isChecked());
-    EXPECT_EQ(Form1().LinkImage(), 2);
+    EXPECT_EQ(Form1().LinkImage(), LinkIcon::NotLinked);
     EXPECT_EQ(Named<QLabel>(windows->Form2, "Label1").text(),
               "Multi-Output Programmable Linear DC power supply");
     EXPECT_TRUE(Named<QLabel>(windows->Form2, "Image1").isHidden());
@@ -176,11 +176,11 @@ TEST_F(MainWindowStartTest, AStatusTooLongForItsPanelIsWholeInTheTooltip)
 {
     const QLabel &entry = Main<QLabel>(QStringLiteral("StatusPanel3"));
     const std::string text = "Output kept off: a setpoint change was not sent";
-    Form1().SetStatusText(3, text);
+    Form1().SetStatusText(StatusPanel::Panel3, text);
     EXPECT_EQ(entry.text().toStdString(), text);
     EXPECT_EQ(entry.toolTip().toStdString(), text);
     // One that fits has no tooltip, not even the one before.
-    Form1().SetStatusText(3, "OK");
+    Form1().SetStatusText(StatusPanel::Panel3, "OK");
     EXPECT_EQ(entry.toolTip(), QString());
 }
 

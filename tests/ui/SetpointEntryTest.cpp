@@ -65,7 +65,7 @@ TEST_P(TypedEntryTest, FieldStatusAndWireShowTheEntry)
     edit.setText(QString::fromLatin1(row.initial));
     if (*row.held)
         ControlState.SetHeldSetpoint(static_cast<Field>(row.field[4] - '0'), StrToFloat(row.held));
-    Form1().SetStatusText(3, "-");
+    Form1().SetStatusText(StatusPanel::Panel3, "-");
 
     TypeKeys(edit, row.keys);
 
@@ -292,10 +292,10 @@ TEST_F(ModeAndOutputTest, ClickingTheCheckedRadioRunsNothing)
 TEST_F(ModeAndOutputTest, CheckRadioFromTheControlRunsNoHandler)
 {
     EnablePanel1();
-    FrontPanel &panel = *windows;
-    panel.CheckRadio(3);
-    EXPECT_TRUE(panel.IsRadioChecked(3));
-    EXPECT_FALSE(panel.IsRadioChecked(1));
+    FrontPanel &panel = windows->Form1;
+    panel.CheckRadio(Radio::RadioButton3);
+    EXPECT_TRUE(panel.IsRadioChecked(Radio::RadioButton3));
+    EXPECT_FALSE(panel.IsRadioChecked(Radio::RadioButton1));
     EXPECT_EQ(wire.Bytes(), "");
     EXPECT_TRUE(Main<QWidget>("Edit7").isEnabled());
 }

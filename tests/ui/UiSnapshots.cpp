@@ -65,8 +65,8 @@ int main(int argc, char **argv)
     panel.SetMainEnabled(true);
     panel.SetPanel1Enabled(true);
     panel.SetLinkButtonEnabled(true);
-    panel.SetLinkImage(1);
-    panel.SetStatusText(1, "");
+    panel.SetLinkImage(LinkIcon::Linked);
+    panel.SetStatusText(StatusPanel::Panel1, "");
     panel.SetOutputCaption("ON");
     const std::pair<Field, const char *> values[] = {
         {Field::Edit1, "12.003"}, {Field::Edit2, "0.512"},  {Field::Edit3, "30.000"},
