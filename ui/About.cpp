@@ -65,6 +65,6 @@ void TForm2::Button1Click()
 
 void TForm2::closeEvent(QCloseEvent *event)
 {
-    RunHandler([] { Panel().SetMainEnabled(true); });
+    emit Closed();
     event->accept();
 }

@@ -16,6 +16,10 @@ public:
     void HidePicture();
     void SetTitle(const QString &text);
 
+signals:
+    // The window closed, any way; emitted inside the close, before the window hides.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

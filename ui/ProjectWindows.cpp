@@ -12,6 +12,7 @@ TProjectWindows::TProjectWindows() : Form3(Port)
 {
     SetFrontPanel(&Form1, this);
     WireMainWindow();
+    WireSecondaryWindows();
 }
 
 TProjectWindows::~TProjectWindows()
@@ -35,6 +36,18 @@ void TProjectWindows::WireMainWindow()
     connect(&Form1, &TForm1::LinkRequested, this, [this] { RunHandler([this] { Link(); }); });
     connect(&Form1, &TForm1::Closing, this,
             [this] { RunHandler([this] { MainWindowClosing(); }); });
+}
+
+void TProjectWindows::WireSecondaryWindows()
+{
+    // Connected once for good rather than at each showing: a close never piles up receivers,
+    // and every close enables the main window, whoever closed the window (the recall and the
+    // save close their dialog themselves).
+    const auto enableMain = [this] { RunHandler([this] { Form1.SetMainEnabled(true); }); };
+    connect(&Form2, &TForm2::Closed, this, enableMain);
+    connect(&Form3, &TForm3::Closed, this, enableMain);
+    connect(&save, &TSlotDialog::Closed, this, enableMain);
+    connect(&recall, &TSlotDialog::Closed, this, enableMain);
 }
 
 void TProjectWindows::Link()
@@ -65,6 +78,7 @@ void TProjectWindows::ShowAbove(QWidget *window, bool centreOverMain)
     window->raise();
 }
 
+// Every window shown here says it closed by its Closed signal (WireSecondaryWindows).
 void TProjectWindows::ShowSecondary(QWidget *window, bool centreOverMain)
 {
     ShowAbove(window, centreOverMain);

@@ -61,6 +61,8 @@ public:
 private:
     // The main window's requests.
     void WireMainWindow();
+    // A secondary window that closes, any way, enables the main window again.
+    void WireSecondaryWindows();
     void Link();
     void MainWindowClosing();
     // Shows a window above the main one, centred over it when it was hidden and asked to be.

@@ -64,10 +64,7 @@ void TSlotDialog::UpDown1Click(bool up)
 
 void TSlotDialog::Button2Click()
 {
-    RunHandler([&] {
-        close();
-        Panel().SetMainEnabled(true);
-    });
+    RunHandler([&] { close(); });
 }
 
 void TSlotDialog::closeEvent(QCloseEvent *event)
@@ -78,6 +75,6 @@ void TSlotDialog::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    RunHandler([] { Panel().SetMainEnabled(true); });
+    emit Closed();
     event->accept();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The memory slot picker shared by the Save Data and Recall Data windows: a slot field with a
-// spinner of its own, OK and Cancel. Closing it any way re-enables the main window.
+// spinner of its own, OK and Cancel. Closing it any way says so by Closed().
 
 #include <QWidget>
 
@@ -15,6 +15,11 @@ class TSlotDialog : public QWidget
     Q_OBJECT
 public:
     QString SlotText() const;
+
+signals:
+    // The window closed (OK's action, Cancel, the close box or close()); emitted inside the
+    // close, before the window hides.
+    void Closed();
 
 protected:
     TSlotDialog(const QString &objectName, const QString &caption, QWidget *parent);

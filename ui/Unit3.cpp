@@ -118,7 +118,6 @@ void TForm3::Button1Click()
         FrontPanel &panel = Panel();
         panel.SetLinkButtonEnabled(true);
         panel.SetStatusText(StatusPanel::Panel1, "Please Link...");
-        panel.SetMainEnabled(true);
         close();
     });
 }
@@ -130,6 +129,6 @@ void TForm3::Button2Click()
 
 void TForm3::closeEvent(QCloseEvent *event)
 {
-    RunHandler([] { Panel().SetMainEnabled(true); });
+    emit Closed();
     event->accept();
 }

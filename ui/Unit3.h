@@ -15,6 +15,11 @@ class TForm3 : public QWidget
 public:
     explicit TForm3(SupplyPort &port, QWidget *parent = nullptr);
 
+signals:
+    // The window closed (the port opened, Cancel or the close box); emitted inside the close,
+    // before the window hides.
+    void Closed();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
