@@ -140,6 +140,9 @@ void DropToUnlinked();
 // it may have run into.
 constexpr int kPollStepDeadlineMs = 15000;
 void SetModeControls(int mode); // mode: opTrackIndep, opTrackParallel, opTrackSeries
+// The mode logic of a radio just checked, by the user (ModeChosen) or by a status the supply
+// reported: the mode command, the controls, and with the output on, the output switched off.
+ActionResult ApplyCheckedMode(int mode);
 // The mode command that selects mode, nullptr for a code that is no mode.
 const char *TrackCommandFor(int mode);
 // The mode a mode command selects; independent for a text that is no mode command.

@@ -113,11 +113,8 @@ int CheckedRadio()
 
 } // namespace
 
-ActionResult ModeChosen(OutputMode chosen)
+ActionResult ApplyCheckedMode(int mode)
 {
-    const int mode = ModeCode(chosen);
-    if (!ControlState.Linked)
-        return NotLinked();
     const int checkedAtEntry = CheckedRadio();
     ActionResult result = Refused(kModeSupersededText);
     if (!ControlState.OutputOn) {
@@ -139,6 +136,13 @@ ActionResult ModeChosen(OutputMode chosen)
     }
     ThrowIfAbandoned();
     return result;
+}
+
+ActionResult ModeChosen(OutputMode mode)
+{
+    if (!ControlState.Linked)
+        return NotLinked();
+    return ApplyCheckedMode(ModeCode(mode));
 }
 
 ActionResult SelectMode(OutputMode mode)
