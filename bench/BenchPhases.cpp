@@ -15,7 +15,7 @@ LinksPhase RunLinks(int links)
     phase.fromNs = MonotonicNs();
     const int64_t cpu = ProcessCpuNs();
     for (int i = 0; i < links; ++i) {
-        BenchRig::Handle([] { LinkSupply(); });
+        BenchRig::Handle([] { LinkSupply(true); });
         BenchRig::Serve(200);
     }
     phase.toNs = MonotonicNs();
@@ -37,7 +37,7 @@ std::optional<PollingPhase> RunPolling(BenchRig &rig, SimProcess &sim, ThreadLab
 {
     std::printf("polling: link with the output on, then %d measured cycles\n", cycles);
     sim.Ask("output on");
-    BenchRig::Handle([] { LinkSupply(); });
+    BenchRig::Handle([] { LinkSupply(true); });
     if (!BenchRig::WaitUntil([&] { return rig.CyclesDone() >= 1; }, 15000))
         return std::nullopt;
     labels.Note("poll worker");
@@ -74,7 +74,7 @@ StormPhase RunStorm(BenchRig &rig, SimProcess &sim, int seconds, bool keepClicke
     storm.setInterval(10);
     QObject::connect(&storm, &QTimer::timeout, [&] {
         ++phase.clicks;
-        BenchRig::Handle([] { UpDownClick(1, true); });
+        BenchRig::Handle([] { StepSetpoint(Field::Edit5, true); });
         if (keepClickedTexts)
             phase.clickedTexts.emplace_back(MonotonicNs(), rig.panel.FieldText(Field::Edit5));
     });
@@ -103,9 +103,9 @@ StormPhase RunStorm(BenchRig &rig, SimProcess &sim, int seconds, bool keepClicke
 bool RunCountdown(BenchRig &rig, SimProcess &sim)
 {
     std::printf("countdown: output off and on, then the supply falls silent\n");
-    BenchRig::Handle([] { BitBtn4Click(); });
+    BenchRig::Handle([] { ToggleOutput(); });
     BenchRig::WaitUntil([] { return !PollWorkerAlive(); }, 5000);
-    BenchRig::Handle([] { BitBtn4Click(); });
+    BenchRig::Handle([] { ToggleOutput(); });
     const uint64_t cyclesBefore = rig.CyclesDone();
     BenchRig::WaitUntil([&] { return rig.CyclesDone() > cyclesBefore; }, 8000);
     sim.Ask("silent on");

@@ -69,8 +69,8 @@ int Run(const Options &options)
     }
     BenchRig::Handle([] { InitCaptions(); });
     // Link (psusim starts with its output off), then switch the output on: the poll chain.
-    BenchRig::Handle([] { LinkSupply(); });
-    BenchRig::Handle([] { BitBtn4Click(); });
+    BenchRig::Handle([] { LinkSupply(true); });
+    BenchRig::Handle([] { ToggleOutput(); });
     if (!BenchRig::WaitUntil([&] { return rig.CyclesDone() >= 1; }, 15000)) {
         std::fprintf(stderr, "psu_soak: polling did not start\n");
         return 1;
@@ -97,7 +97,7 @@ int Run(const Options &options)
     const Snapshot end = Snapshot::Take();
     const uint64_t cycles = rig.CyclesDone() - firstCycle;
 
-    BenchRig::Handle([] { BitBtn4Click(); }); // output off
+    BenchRig::Handle([] { ToggleOutput(); }); // output off
     BenchRig::WaitUntil([] { return !PollWorkerAlive(); }, 5000);
     const uint64_t replies = rig.RepliesRouted(), lines = rig.LinesSent();
     const std::vector<std::string> errorBoxes = rig.panel.errorBoxes;

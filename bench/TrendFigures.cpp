@@ -133,7 +133,7 @@ std::vector<Figure> MeasurePollingWithTrendAndLog(TrendBench &bench, const std::
     sim.Ask("setpoints 12000 1000 5000 2000");
     sim.Ask("output on");
     BenchRig::Handle([] { InitCaptions(); });
-    BenchRig::Handle([] { LinkSupply(); });
+    BenchRig::Handle([] { LinkSupply(true); });
     if (!BenchRig::WaitUntil([&] { return rig.CyclesDone() >= 1; }, 15000)) {
         figures.push_back(Figure::Unmeasured(cpuName, "polling did not start", "0", "<= 2 %"));
         return figures;

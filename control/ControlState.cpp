@@ -109,6 +109,7 @@ void TControlState::Reset()
     PendingSetpoint.ClearAll();
     StatusAnswerDue = false;
     DeviceLost = false;
+    Linked = false;
     ModelIndex = 0;
     ProgressMode = 0;
     TrackCommand.clear();

@@ -78,6 +78,9 @@ struct TControlState
     std::atomic<uint32_t> StatusQueries{0};
     // The open device went away; until a port is opened again, a line that fails says nothing.
     std::atomic<bool> DeviceLost{false};
+    // A link has begun since the port was opened or the device came back: the panel's controls
+    // act on a supply whose state it has read. UI thread only.
+    bool Linked = false;
     std::atomic<uint8_t> ModelIndex{0};
     std::atomic<uint8_t> ProgressMode{0};
     std::string TrackCommand; // UI thread only

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The operation dispatcher: operation codes become command lines.
 
+#include "control/Actions.h"
 #include "control/Init.h"
 #include "control/QuerySequences.h"
 #include "control/SetpointTable.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-void RunTrackOperation(uint8_t op, const char *command)
+ActionResult RunTrackOperation(uint8_t op, const char *command)
 {
     // A mode decoded from a status reply, or clicked, during the wait below is newer than this
     // one and has sent its own command; this one must not follow it onto the wire.
@@ -24,12 +25,12 @@ void RunTrackOperation(uint8_t op, const char *command)
         // The poll is silenced: the change completes whatever fails in a handler run meanwhile.
         WaitTicksThroughAbandon(500);
         if (superseded())
-            return;
+            return Refused(kModeSupersededText);
         sent = SendCommand(command);
     }
     if (!ControlState.OutputOn) {
         if (superseded())
-            return;
+            return Refused(kModeSupersededText);
         // Output switched off inside the wait: that switch-off left the panel idle, yet this
         // mode change is still asked for and goes out as it does with the output off.
         if (onAtEntry && ControlState.OpCode == opIdle)
@@ -44,44 +45,51 @@ void RunTrackOperation(uint8_t op, const char *command)
             ControlState.ForgetHeldSetpoint(Field::Edit7);
             ControlState.ForgetHeldSetpoint(Field::Edit8);
         }
-        return;
+        return Done();
     }
     // Not sent: the panel goes back to the mode the supply holds, and to polling if the output
     // is still on (the mode logic then does not switch it off).
     ShowHeldMode(ControlState.TrackCommand);
-    Panel().SetStatusText(StatusPanel::Panel3, "Mode not changed");
+    Panel().SetStatusText(StatusPanel::Panel3, kModeNotChangedText);
     if (onAtEntry && ControlState.OutputOn) {
         RestartReplyCount(0);
         ControlState.PollEnabled = true;
         StartPollCycle();
     }
+    return Refused(kModeNotChangedText);
 }
 
-void RunSetpointOperation(uint8_t op, const SetpointRow &row, const std::string &text)
+ActionResult RunSetpointOperation(uint8_t op, const SetpointRow &row, const std::string &text)
 {
     const bool typed = op == row.typedOp;
     if (typed && HoldsSetpoint(row, text)) {
         // The supply holds this very value: nothing waits to go out for this field.
         ControlState.PendingSetpoint.Clear(row.field);
-        return;
+        return Done();
     }
     if (ControlState.OutputOn) {
         ControlState.PendingSetpoint.Set(row.field, op);
-        return;
+        return Deferred();
     }
     // A line that did not go out (its box says so) leaves the field showing what the supply
     // holds, not the value it was not sent.
-    if (!SendSetpoint(row, text))
+    const bool sent = SendSetpoint(row, text);
+    if (!sent)
         ShowHeldSetpoint(row);
     if (!typed)
         ControlState.OpCode = opIdle;
+    return sent ? Done() : Refused(kLineNotSentText);
 }
 
-void RunSave()
+std::string NotSavedText(const std::string &slot)
+{
+    return "Not saved to slot " + slot;
+}
+
+// True when the save line was written whole.
+bool RunSave(const std::string &slot)
 {
     FrontPanel &panel = Panel();
-    Windows().CloseSaveDialog();
-    const std::string slot = Windows().SaveSlotText();
     const bool onAtEntry = ControlState.OutputOn;
     if (onAtEntry) {
         ControlState.PollEnabled = false;
@@ -106,8 +114,9 @@ void RunSave()
     }
     ControlState.OpCode = opIdle;
     if (!saved)
-        panel.SetStatusText(StatusPanel::Panel3, "Not saved to slot " + slot);
+        panel.SetStatusText(StatusPanel::Panel3, NotSavedText(slot));
     ThrowIfAbandoned();
+    return saved;
 }
 
 } // namespace
@@ -128,11 +137,31 @@ bool SendSetpoint(const SetpointRow &row, const std::string &text)
     return true;
 }
 
-void RunSetpointOperation(uint8_t op, const std::string &text)
+ActionResult RunModeOperation(int mode)
+{
+    const char *track = TrackCommandFor(mode);
+    if (!track)
+        return Refused("No mode");
+    ControlState.OpCode = static_cast<uint8_t>(mode);
+    return RunTrackOperation(static_cast<uint8_t>(mode), track);
+}
+
+ActionResult RunSetpointOperation(uint8_t op, const std::string &text)
 {
     ControlState.OpCode = op;
-    if (const SetpointRow *row = SetpointRowForOp(op))
-        RunSetpointOperation(op, *row, text);
+    const SetpointRow *row = SetpointRowForOp(op);
+    return row ? RunSetpointOperation(op, *row, text) : Refused("No setpoint operation");
+}
+
+ActionResult SaveToSlot(const std::string &slot)
+{
+    if (!ControlState.Linked) {
+        // As a save line that cannot go out: the user is told it did not happen.
+        Panel().SetStatusText(StatusPanel::Panel3, NotSavedText(slot));
+        return NotLinked();
+    }
+    ControlState.OpCode = opSave;
+    return RunSave(slot) ? Done() : Refused(NotSavedText(slot));
 }
 
 void RunOperation(uint8_t op)
@@ -146,7 +175,6 @@ void RunOperation(uint8_t op)
         switch (op) {
         case opLinkQuery: LinkQuerySequence(); break;
         case opStartPoll: StartPollCycle(); break;
-        case opSave: RunSave(); break;
         case opOutputOn: SendCommand("OUT1"); break;
         case opOutputOff: SendCommand("OUT0"); break;
         default: break;

@@ -5,6 +5,7 @@
 // (the others) they register, the serial port through the writer they install. Everything here
 // runs on the UI thread unless a comment says otherwise.
 
+#include "control/Actions.h"
 #include "control/ControlState.h"
 #include "control/FrontPanel.h"
 #include "control/Numbers.h"
@@ -103,9 +104,11 @@ std::string TxBufferBytes();
 
 // Records op as the operation in progress (OpCode) and runs it.
 void RunOperation(uint8_t op);
-// RunOperation for a spinner or typed setpoint code, on the text its handler has just put into
+// RunOperation for a spinner or typed setpoint code, on the text its action has just put into
 // the field (the field is not read back).
-void RunSetpointOperation(uint8_t op, const std::string &text);
+ActionResult RunSetpointOperation(uint8_t op, const std::string &text);
+// RunOperation for a mode code: the mode command, and what it did.
+ActionResult RunModeOperation(int mode);
 std::string FormatSetpoint(const std::string &text);
 void LinkQuerySequence();
 void ClearReadouts();
@@ -141,17 +144,18 @@ void DropToUnlinked();
 // it may have run into.
 constexpr int kPollStepDeadlineMs = 15000;
 void SetModeControls(int mode); // mode: opTrackIndep, opTrackParallel, opTrackSeries
+// The mode logic of a radio just checked, by the user (ModeChosen) or by a status the supply
+// reported: the mode command, the controls, and with the output on, the output switched off.
+ActionResult ApplyCheckedMode(int mode);
 // The mode command that selects mode, nullptr for a code that is no mode.
 const char *TrackCommandFor(int mode);
 // The mode a mode command selects; independent for a text that is no mode command.
 int ModeForTrackCommand(const std::string &command);
 // The radio that shows mode (opTrackIndep, opTrackParallel, opTrackSeries).
 Radio RadioForMode(int mode);
-void SelectOutputMode(int mode); // run when a mode radio became checked
 // Checks the radio of the mode command held (what the supply was last set to) and applies its
 // controls, sending nothing.
 void ShowHeldMode(const std::string &trackCommand);
-void BitBtn4Click();
 
 // ---- Which query a reply answers (ReplyPlacement.cpp) -----------------------------------------
 
@@ -231,9 +235,7 @@ void NoteDeviceReturned(const std::string &device);
 
 // ---- Link and recall (Sequences.cpp) ----------------------------------------------------------
 
-void LinkSupply();
 void ResetLinkState();
-void RecallMemory();
 
 // ---- Model profiles (Models.cpp) --------------------------------------------------------------
 
@@ -254,7 +256,6 @@ std::string StepDown(double &value);
 bool CanStepDown(double value);
 std::string FormatForModel(double value);
 std::string ZeroText();
-void SelectModel(int k);
 // The selected model's menu item marked, its caption on the main window.
 void MarkSelectedModel();
 void ResetModelCaptions();
@@ -262,9 +263,8 @@ void InitCaptions();
 
 // ---- Setpoint fields (Setpoints.cpp) ----------------------------------------------------------
 
-// Spinner click on UpDown1..UpDown4 (index 1..4).
-void UpDownClick(int index, bool up);
-// A key typed into Edit5..Edit8. Returns false when the character must be discarded.
+// A key typed into Edit5..Edit8: false when the character must be discarded. Enter is kept;
+// its handler then enters the field's text (EnterSetpoint).
 bool EditKeyPress(Field field, char32_t key);
 
 // ---- Slot dialogs ----------------------------------------------------------------------------

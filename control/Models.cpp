@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The three supply models: resolution, zero text, current range, and the model menu.
 
+#include "control/Actions.h"
 #include "control/Init.h"
 #include "control/SetpointTable.h"
 
@@ -125,10 +126,10 @@ void MarkSelectedModel()
     Panel().SetWindowCaption(kModels[k - 1].caption);
 }
 
-void SelectModel(int k)
+ActionResult SelectModel(int k)
 {
     if (k < 1 || k > 3)
-        return;
+        return Refused("No such model");
     ControlState.ModelIndex = static_cast<uint8_t>(k);
     MarkSelectedModel();
     // The fields keep their setpoints, shown at this model's resolution; nothing is sent. A
@@ -148,6 +149,7 @@ void SelectModel(int k)
         if (shown != text)
             SetField(field, shown);
     }
+    return Done();
 }
 
 void InitCaptions()

@@ -69,7 +69,7 @@ void CheckModeRadio(Radio radio, int mode)
     // read stands, though the mode command that restates it makes the panel forget channel 2.
     const std::optional<double> vset2 = ControlState.HeldSetpoint(Field::Edit7);
     const std::optional<double> iset2 = ControlState.HeldSetpoint(Field::Edit8);
-    SelectOutputMode(mode);
+    ApplyCheckedMode(mode);
     if (vset2)
         ControlState.SetHeldSetpoint(Field::Edit7, *vset2);
     if (iset2)

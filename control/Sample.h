@@ -4,13 +4,12 @@
 // measurement log writes them. A value whose reply was not a number is missing, never 0.
 
 #include "control/FrontPanel.h"
+#include "control/OutputMode.h"
 
 #include <array>
 #include <chrono>
 #include <optional>
 #include <string>
-
-enum class OutputMode : unsigned char { Independent, Parallel, Series };
 
 // The eight values in the order of the fields that show them (Edit1..Edit8).
 enum class Quantity : unsigned char { VOut1, IOut1, VOut2, IOut2, VSet1, ISet1, VSet2, ISet2 };

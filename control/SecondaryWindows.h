@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the supply control needs of the windows other than the main one: the progress and
-// timeout windows, the boxes, the slot dialogs and About. The program's set of windows implements
+// timeout windows, the boxes and About. The program's set of windows implements
 // it; tests fake it. Called on the UI thread only.
 
 #include <string>
@@ -26,12 +26,6 @@ public:
     virtual void ShowErrorBox(const std::string &text) = 0;     // caption "Error", one "Yes"
     virtual void ShowExceptionBox(const std::string &text) = 0; // the default error box
     virtual bool ConfirmReset() = 0;                            // "Do you Reset?", OK/Cancel
-
-    // Closing a slot dialog re-enables the main window, as any close of it does.
-    virtual void CloseSaveDialog() = 0;
-    virtual std::string SaveSlotText() const = 0;
-    virtual void CloseRecallDialog() = 0;
-    virtual std::string RecallSlotText() const = 0;
 
     virtual void HideAboutPicture() = 0;
     virtual void SetAboutTitle(const std::string &text) = 0;

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The link and recall sequences: read the supply's whole state into the front panel.
 
+#include "control/Actions.h"
 #include "control/Init.h"
 #include "control/QuerySequences.h"
 
-void LinkSupply()
+ActionResult LinkSupply(bool resetConfirmed)
 {
     FrontPanel &panel = Panel();
+    if (!resetConfirmed)
+        return Refused("Link not confirmed");
     // The device may have gone while the question was open.
-    if (!Windows().ConfirmReset() || ControlState.DeviceLost)
-        return;
+    if (ControlState.DeviceLost)
+        return NotLinked();
     // A poll chain still running would feed its replies into the link's count: silence it and
     // let the worker finish its step first.
     if (PollWorkerAlive()) {
@@ -18,6 +21,7 @@ void LinkSupply()
     }
     panel.SetStatusText(StatusPanel::Panel2, "");
     panel.SetLinkImage(LinkIcon::Linked);
+    ControlState.Linked = true;
     panel.SetPanel1Enabled(true);
     ShowProgress();
     ControlState.ProgressMode = pmStep;
@@ -30,6 +34,7 @@ void LinkSupply()
     if (!CurrentModel())
         ControlState.ModelIndex = 1;
     MarkSelectedModel();
+    return Done();
 }
 
 void ResetLinkState()
@@ -49,14 +54,17 @@ void ResetLinkState()
     Panel().SetLinkImage(LinkIcon::Linked);
 }
 
-void RecallMemory()
+ActionResult RecallSlot(const std::string &slot, const std::function<void()> &pollStopped)
 {
-    SecondaryWindows &windows = Windows();
-    // The slot shown at OK: the dialog takes no input while the poll is given time to stop.
-    const std::string slot = windows.RecallSlotText();
+    if (!ControlState.Linked) {
+        if (pollStopped)
+            pollStopped();
+        return NotLinked();
+    }
     ControlState.PollEnabled = false;
     WaitTicks(500);
-    windows.CloseRecallDialog();
+    if (pollStopped)
+        pollStopped();
     ShowProgress();
     ControlState.OpCode = opRecall;
     ControlState.ReplyMode = rmRecall;
@@ -65,7 +73,7 @@ void RecallMemory()
     DiscardPartialReply();
     WaitRepeated(100, 3);
     SendCommand("OUT0");
-    SendCommand("RCL" + slot);
+    const bool recalled = SendCommand("RCL" + slot);
     WaitRepeated(100, 3);
     for (const QueryStep &step : kRecallSequence) {
         SendCommand(step.query);
@@ -83,4 +91,5 @@ void RecallMemory()
     if (ControlState.OutputOn && op == opStartPoll)
         ControlState.OpCode = op;
     ClearReadouts();
+    return recalled ? Done() : Refused(kLineNotSentText);
 }

@@ -3,6 +3,7 @@
 // validation on Enter and what an entry that cannot be taken does, the supply's own readings;
 // and the slot spinner of the Save and Recall dialogs.
 
+#include "control/Actions.h"
 #include "control/Init.h"
 #include "control/SetpointTable.h"
 
@@ -29,20 +30,6 @@ std::string Quoted(const std::string &text)
         return std::string();
     const std::string trimmed = text.substr(first, text.find_last_not_of(" \t") - first + 1);
     return trimmed.size() > 10 ? trimmed.substr(0, 9) + "..." : trimmed;
-}
-
-void ValidateOnEnter(const SetpointRow &row)
-{
-    double v = 0;
-    const std::string rejection = EntryRejection(row, Panel().FieldText(row.field), v);
-    if (!rejection.empty()) {
-        RejectEntry(row, rejection);
-        return;
-    }
-    const std::string text = FormatForModel(v);
-    SetField(row.field, text);
-    Panel().SetStatusText(StatusPanel::Panel3, "");
-    RunSetpointOperation(row.typedOp, text);
 }
 
 } // namespace
@@ -88,11 +75,34 @@ bool AdoptSetpointReading(Field field, const std::string &text)
     return true;
 }
 
-void UpDownClick(int index, bool up)
+ActionResult EnterSetpoint(Field field, const std::string &entry)
 {
-    const SetpointRow *row = SetpointRowForSpinner(index);
+    const SetpointRow *row = SetpointRowFor(field);
     if (!row)
-        return;
+        return Refused("No setpoint field");
+    if (!ControlState.Linked)
+        return NotLinked();
+    if (Panel().FieldText(field) != entry)
+        SetField(field, entry);
+    double v = 0;
+    const std::string rejection = EntryRejection(*row, entry, v);
+    if (!rejection.empty()) {
+        RejectEntry(*row, rejection);
+        return Refused(rejection);
+    }
+    const std::string text = FormatForModel(v);
+    SetField(field, text);
+    Panel().SetStatusText(StatusPanel::Panel3, "");
+    return RunSetpointOperation(row->typedOp, text);
+}
+
+ActionResult StepSetpoint(Field field, bool up)
+{
+    const SetpointRow *row = SetpointRowFor(field);
+    if (!row)
+        return Refused("No setpoint field");
+    if (!ControlState.Linked)
+        return NotLinked();
     std::string text = Panel().FieldText(row->field);
     double v = 0;
     const std::string rejection = EntryRejection(*row, text, v);
@@ -100,8 +110,9 @@ void UpDownClick(int index, bool up)
         // The field holds nothing the supply could take: the click steps from what it holds.
         const std::optional<double> held = RejectEntry(*row, rejection);
         if (!held) {
-            Panel().SetStatusText(StatusPanel::Panel3, "Supply value not known");
-            return;
+            const char *unknown = "Supply value not known";
+            Panel().SetStatusText(StatusPanel::Panel3, unknown);
+            return Refused(unknown);
         }
         v = *held;
         text = Panel().FieldText(row->field);
@@ -111,8 +122,9 @@ void UpDownClick(int index, bool up)
         // The supply holds more than the selected model allows. Down brings it to the limit;
         // up would ask for more still, so nothing goes out.
         if (up) {
-            Panel().SetStatusText(StatusPanel::Panel3, EntryRejection(*row, text, v));
-            return;
+            const std::string beyond = EntryRejection(*row, text, v);
+            Panel().SetStatusText(StatusPanel::Panel3, beyond);
+            return Refused(beyond);
         }
         v = limit;
         text = FormatForModel(v);
@@ -128,7 +140,7 @@ void UpDownClick(int index, bool up)
         text = FormatForModel(std::min(v, limit));
         SetField(row->field, text);
     }
-    RunSetpointOperation(row->spinOp, text);
+    return RunSetpointOperation(row->spinOp, text);
 }
 
 bool EditKeyPress(Field field, char32_t key)
@@ -139,11 +151,7 @@ bool EditKeyPress(Field field, char32_t key)
     const bool accepted = key == 8 || key == 13 || key == '.' || (key >= '0' && key <= '9');
     if (accepted || field != Field::Edit8)
         Panel().SetStatusText(StatusPanel::Panel3, "Please press Enter key!");
-    if (!accepted)
-        return false;
-    if (key == 13)
-        ValidateOnEnter(*row);
-    return true;
+    return accepted;
 }
 
 std::string StepSlotText(const std::string &text, bool up)

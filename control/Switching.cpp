@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Switching the output on and off, and the output-mode logic behind the three mode radios.
 
+#include "control/Actions.h"
 #include "control/Init.h"
 #include "control/WaitsInternal.h"
 
@@ -24,8 +25,7 @@ bool SwitchOutputOn()
     ControlState.OpCode = opOutputOn;
     if (!SendPendingSetpoints()) {
         ControlState.OpCode = opIdle;
-        Panel().SetStatusText(StatusPanel::Panel3,
-                              "Output kept off: a setpoint change was not sent");
+        Panel().SetStatusText(StatusPanel::Panel3, kOutputKeptOffText);
         return false;
     }
     RunOperation(opOutputOn);
@@ -75,6 +75,7 @@ void DropToUnlinked()
     ControlState.PendingSetpoint.ClearAll();
     ClearReadouts();
     // Until the next link the panel knows nothing of the supply behind the port.
+    ControlState.Linked = false;
     Panel().SetPanel1Enabled(false);
 }
 
@@ -113,27 +114,47 @@ std::optional<Radio> CheckedRadio()
 
 } // namespace
 
-void SelectOutputMode(int mode)
+ActionResult ApplyCheckedMode(int mode)
 {
     const std::optional<Radio> checkedAtEntry = CheckedRadio();
+    ActionResult result = Refused(kModeSupersededText);
     if (!ControlState.OutputOn) {
         SetModeControls(mode);
-        RunOperation(static_cast<uint8_t>(mode));
+        result = RunModeOperation(mode);
     }
     // A status reply decoded while the command went out may have checked another mode; its own
     // mode logic has run and is the newer one, so this one must not apply its controls again.
     if (CheckedRadio() != checkedAtEntry)
-        return;
+        return result.outcome == Outcome::Done ? Refused(kModeSupersededText) : result;
     if (ControlState.OutputOn) {
         SetModeControls(mode);
-        RunOperation(static_cast<uint8_t>(mode));
+        result = RunModeOperation(mode);
         if (CheckedRadio() != checkedAtEntry)
-            return;
+            return result.outcome == Outcome::Done ? Refused(kModeSupersededText) : result;
         // The output may have gone off inside the mode command's wait (the user, or the supply).
         if (ControlState.OutputOn)
             SwitchOutputOff();
     }
     ThrowIfAbandoned();
+    return result;
+}
+
+ActionResult ModeChosen(OutputMode mode)
+{
+    if (!ControlState.Linked)
+        return NotLinked();
+    return ApplyCheckedMode(ModeCode(mode));
+}
+
+ActionResult SelectMode(OutputMode mode)
+{
+    if (!ControlState.Linked)
+        return NotLinked();
+    const Radio radio = RadioForMode(ModeCode(mode));
+    if (Panel().IsRadioChecked(radio))
+        return Done();
+    Panel().CheckRadio(radio);
+    return ModeChosen(mode);
 }
 
 const char *TrackCommandFor(int mode)
@@ -174,11 +195,23 @@ void ShowHeldMode(const std::string &held)
     SetModeControls(mode);
 }
 
-void BitBtn4Click()
+ActionResult SwitchOutput(bool on)
 {
-    if (ControlState.OutputOn) {
+    if (!ControlState.Linked)
+        return NotLinked();
+    if (on == ControlState.OutputOn)
+        return Done();
+    if (!on) {
         SwitchOutputOff();
-    } else if (SwitchOutputOn()) {
-        RunOperation(opStartPoll);
+        return Done();
     }
+    if (!SwitchOutputOn())
+        return Refused(kOutputKeptOffText);
+    RunOperation(opStartPoll);
+    return Done();
+}
+
+ActionResult ToggleOutput()
+{
+    return SwitchOutput(!ControlState.OutputOn);
 }

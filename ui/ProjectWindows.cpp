@@ -54,7 +54,7 @@ void TProjectWindows::Link()
 {
     // After a loss the link button opens the port again, then links as usual.
     Port.ReopenAfterLoss();
-    LinkSupply();
+    LinkSupply(ConfirmReset());
 }
 
 void TProjectWindows::MainWindowClosing()

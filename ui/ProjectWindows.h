@@ -3,7 +3,7 @@
 // Every window of the program and the port they share, created at start in the order the
 // program needs (the port, the main window, the port dialog last) and destroyed in reverse at
 // the end. The main window is the supply control's FrontPanel itself; this is its
-// SecondaryWindows (progress, timeout, slot dialogs, About, boxes), and the switchboard that
+// SecondaryWindows (progress, timeout, About, boxes), and the switchboard that
 // shows a secondary window above the main one, the main one disabled until that window closes.
 
 #include "control/SecondaryWindows.h"
@@ -39,10 +39,6 @@ public:
     void ShowErrorBox(const std::string &text) override;
     void ShowExceptionBox(const std::string &text) override;
     bool ConfirmReset() override;
-    void CloseSaveDialog() override;
-    std::string SaveSlotText() const override;
-    void CloseRecallDialog() override;
-    std::string RecallSlotText() const override;
     void HideAboutPicture() override;
     void SetAboutTitle(const std::string &text) override;
 

@@ -91,27 +91,7 @@ bool TProjectWindows::ConfirmReset()
     return box.exec() == QMessageBox::Ok;
 }
 
-// ---- Slot dialogs and About -------------------------------------------------------------------
-
-void TProjectWindows::CloseSaveDialog()
-{
-    save.close();
-}
-
-std::string TProjectWindows::SaveSlotText() const
-{
-    return save.SlotText().toStdString();
-}
-
-void TProjectWindows::CloseRecallDialog()
-{
-    recall.close();
-}
-
-std::string TProjectWindows::RecallSlotText() const
-{
-    return recall.SlotText().toStdString();
-}
+// ---- About ------------------------------------------------------------------------------------
 
 void TProjectWindows::HideAboutPicture()
 {

@@ -284,29 +284,34 @@ void TForm1::WireHandlers()
     connect(ToolButton3, &QToolButton::clicked, this,
             [this] { RunHandler([this] { ToolButton3Click(); }); });
 
-    const int modes[] = {0, opTrackIndep, opTrackParallel, opTrackSeries};
+    const OutputMode modes[] = {OutputMode::Independent, OutputMode::Independent,
+                                OutputMode::Parallel, OutputMode::Series};
     for (int radio = 1; radio <= 3; ++radio) {
-        const int mode = modes[radio];
+        const OutputMode mode = modes[radio];
         connect(RadioButton[radio], &QRadioButton::toggled, this, [mode](bool checked) {
             if (checked)
-                RunHandler([mode] { SelectOutputMode(mode); });
+                RunHandler([mode] { ModeChosen(mode); });
         });
     }
-    connect(BitBtn4, &QPushButton::clicked, this, [] { RunHandler([] { BitBtn4Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [] { RunHandler([] { ToggleOutput(); }); });
     connect(BitBtn5, &QPushButton::clicked, this,
             [this] { RunHandler([this] { BitBtn5Click(); }); });
     connect(BitBtn6, &QPushButton::clicked, this,
             [this] { RunHandler([this] { BitBtn6Click(); }); });
 
     for (int pair = 1; pair <= 4; ++pair) {
-        connect(UpDown[pair], &TUpDown::Clicked, this,
-                [pair](bool up) { RunHandler([pair, up] { UpDownClick(pair, up); }); });
         const Field field = static_cast<Field>(pair + 4);
+        connect(UpDown[pair], &TUpDown::Clicked, this,
+                [field](bool up) { RunHandler([field, up] { StepSetpoint(field, up); }); });
         QLineEdit *edit = Edit[pair + 4];
         // A key the handler did not finish with (it failed or was abandoned) is discarded.
-        new TSetpointKeyFilter(edit, [field](char32_t key) {
+        new TSetpointKeyFilter(edit, [field, edit](char32_t key) {
             bool keep = false;
-            RunHandler([&] { keep = EditKeyPress(field, key); });
+            RunHandler([&] {
+                keep = EditKeyPress(field, key);
+                if (keep && key == 13)
+                    EnterSetpoint(field, edit->text().toStdString());
+            });
             return keep;
         });
     }

@@ -15,6 +15,7 @@ void Trecall::Button1Click()
     if (!isEnabled())
         return;
     setEnabled(false);
-    RunHandler([] { RecallMemory(); });
+    // The slot shown at OK; the window closes once the poll has been given time to stop.
+    RunHandler([this] { RecallSlot(SlotText().toStdString(), [this] { close(); }); });
     setEnabled(true);
 }

@@ -10,5 +10,9 @@ Tsave::Tsave(QWidget *parent)
 
 void Tsave::Button1Click()
 {
-    RunHandler([] { RunOperation(opSave); });
+    RunHandler([this] {
+        const std::string slot = SlotText().toStdString();
+        close();
+        SaveToSlot(slot);
+    });
 }

@@ -6,6 +6,8 @@
 void ControlFixture::SetUp()
 {
     ControlState.Reset();
+    // The control tests act as on a linked supply unless they unlink it.
+    ControlState.Linked = true;
     uiThread = std::this_thread::get_id();
     SetFrontPanel(&panel, &panel);
     SetPortWriter([this](const uint8_t *data, size_t length) {

@@ -3,6 +3,7 @@
 // comparison with the value the supply holds, mode memory, save, and the wire form of setpoints.
 
 #include "tests/control/ControlFixture.h"
+#include "tests/support/WindowHandlers.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(Dispatcher, TrackingModeForgetsWhatChannelTwoHeld)
     EXPECT_FALSE(ControlState.HeldSetpoint(Field::Edit7));
     EXPECT_FALSE(ControlState.HeldSetpoint(Field::Edit8));
     Type(Field::Edit7, "5");
-    RunHandler([] { EditKeyPress(Field::Edit7, 13); });
+    RunHandler([] { PressEnter(Field::Edit7); });
     EXPECT_EQ(Lines(), (std::vector<std::string>{"TRACK2", "TRACK0", "VSET2:5."}));
 }
 
@@ -211,7 +212,7 @@ TEST_P(Save, ClosesTheDialogSendsAndIdles)
     ControlState.PollEnabled = row.outputOn;
     ControlState.ReplyMode = rmMonitor;
     ControlState.ReplyCount = 4;
-    RunHandler([] { RunOperation(opSave); });
+    RunHandler([] { ClickSaveOk(); });
     EXPECT_TRUE(panel.saveClosed);
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(ControlState.OpCode, opIdle);

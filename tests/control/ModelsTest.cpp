@@ -3,6 +3,7 @@
 // digit for digit, and model selection with its captions.
 
 #include "tests/control/ControlFixture.h"
+#include "tests/support/WindowHandlers.h"
 
 #include <cmath>
 
@@ -212,7 +213,7 @@ TEST_P(SpinnerRun, EveryFieldTextAndLineIsTheExactDecimal)
         for (;;) {
             const long next = up ? std::min(k + 1, row.topSteps) : std::max(k - 1, 0L);
             wire.Clear();
-            RunHandler([&] { UpDownClick(row.spinner, up); });
+            RunHandler([&] { StepSetpoint(SpinnerField(row.spinner), up); });
             const std::string expectedText = StepsText(next, decimals);
             ASSERT_EQ(panel.FieldText(field), expectedText) << (up ? "up" : "down") << " at " << k;
             ASSERT_EQ(wire.Bytes(), row.prefix + StepsWire(next, decimals) + "\r\n");

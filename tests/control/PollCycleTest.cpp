@@ -6,6 +6,7 @@
 #include "tests/support/ExpectedWire.h"
 #include "tests/support/LineLists.h"
 #include "tests/support/QuickCountdown.h"
+#include "tests/support/WindowHandlers.h"
 
 #include "control/SetpointTable.h"
 
@@ -32,7 +33,7 @@ protected:
     void SwitchOnAndPoll()
     {
         supply.Start();
-        RunHandler(BitBtn4Click);
+        RunHandler([] { ToggleOutput(); });
     }
 };
 
@@ -97,7 +98,7 @@ TEST_F(PollCycle, SpinnerChangeGoesOutFromTheWorkerRightAfterTheCurrentQuery)
     supply.OnLine([&](const std::string &line) {
         if (line == "VOUT2?" && !clicked) {
             clicked = true;
-            RunHandler([] { UpDownClick(2, true); });
+            RunHandler([] { StepSetpoint(Field::Edit6, true); });
             EXPECT_EQ(ControlState.PendingSetpoint.Of(Field::Edit6), opSpinISet1);
         }
     });
@@ -121,8 +122,8 @@ TEST_F(PollCycle, TwoSetpointsChangedWithinOneStepBothGoOutAndKeepTheirValues)
     // The supply takes what it is sent, so the readback must agree with the fields.
     supply.OnLine([&](const std::string &line) {
         if (line == "VOUT2?") {
-            RunHandler([] { UpDownClick(1, true); });
-            RunHandler([] { UpDownClick(3, false); });
+            RunHandler([] { StepSetpoint(Field::Edit5, true); });
+            RunHandler([] { StepSetpoint(Field::Edit7, false); });
         } else if (line == "VSET1:5.001") {
             supply.SetReplies("VSET1?", {"5.001"});
         } else if (line == "VSET2:5.999") {
@@ -163,7 +164,7 @@ TEST_F(PollCycle, TypedSetpointBackToTheSupplysValueLeavesNothingPending)
 {
     // Sent once with the output off, so the supply holds 5 V.
     Type(Field::Edit5, "5");
-    RunHandler([] { EditKeyPress(Field::Edit5, 13); });
+    RunHandler([] { PressEnter(Field::Edit5); });
     ASSERT_EQ(Lines(), std::vector<std::string>{"VSET1:5."});
     supply.SetReplies("VSET1?", {"5.000"});
     bool typed = false;
@@ -173,9 +174,9 @@ TEST_F(PollCycle, TypedSetpointBackToTheSupplysValueLeavesNothingPending)
         typed = true;
         // With the output on: 6 and Enter defers; back to 5 and Enter: nothing left to send.
         Type(Field::Edit5, "6");
-        RunHandler([] { EditKeyPress(Field::Edit5, 13); });
+        RunHandler([] { PressEnter(Field::Edit5); });
         Type(Field::Edit5, "5");
-        RunHandler([] { EditKeyPress(Field::Edit5, 13); });
+        RunHandler([] { PressEnter(Field::Edit5); });
         supply.SetReplies("VSET1?", {"5.001"}); // the supply's own reading, shown again
     });
     SwitchOnAndPoll();
@@ -198,7 +199,7 @@ TEST_F(PollCycle, FieldLeftHoldingNoNumberGoesBackToTheSupplysValueUnsent)
     supply.OnLine([&](const std::string &line) {
         if (line == "VOUT1?" && !clicked) {
             clicked = true;
-            RunHandler([] { UpDownClick(1, true); });
+            RunHandler([] { StepSetpoint(Field::Edit5, true); });
             Type(Field::Edit5, ""); // typed over without Enter, and left
         } else if (line == "VOUT2?" && shownAfterTheFlush.empty()) {
             shownAfterTheFlush = panel.FieldText(Field::Edit5);
@@ -234,7 +235,7 @@ TEST_F(PollCycle, SilenceAfterASetpointChangeStillEndsInTheCountdown)
     Type(Field::Edit6, "1.000");
     supply.OnLine([&](const std::string &line) {
         if (line == "VOUT1?") {
-            RunHandler([] { UpDownClick(2, true); });
+            RunHandler([] { StepSetpoint(Field::Edit6, true); });
         } else if (line == "ISET1:1.001") {
             for (const std::string &query : kPollQueries)
                 supply.SetReplies(query, {});
@@ -376,7 +377,7 @@ TEST_F(PollCycle, ChangeMadeWhileTheFlushWaitsOnTheGuardIsNotLost)
     // The last poll query's reply is late, so the flushed line waits on the guard; meanwhile
     // the user steps the same setpoint once more. (Run here on the UI thread: the waits serve
     // the click and the reply the same way while a worker would wait.)
-    After(100, [] { RunHandler([] { UpDownClick(2, true); }); });
+    After(100, [] { RunHandler([] { StepSetpoint(Field::Edit6, true); }); });
     After(250, [] { Deliver(ScriptedSupply::Chunk("0.102")); });
     ControlState.AwaitingReply = true;
     RunHandler(FlushPendingSetpoint);

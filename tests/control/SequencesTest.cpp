@@ -4,6 +4,7 @@
 #include "tests/control/ControlFixture.h"
 #include "tests/support/ExpectedWire.h"
 #include "tests/support/LineLists.h"
+#include "tests/support/WindowHandlers.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ TEST_F(Sequences, LinkRefusedAtTheConfirmationChangesNothing)
     ControlState.ReplyCount = 5;
     ControlState.OutputOn = true;
     ControlState.TrackCommand = "TRACK2";
-    RunHandler(LinkSupply);
+    RunHandler([] { ClickLink(); });
     EXPECT_EQ(panel.confirmations, 1);
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(ControlState.OpCode, opIdle);
@@ -63,7 +64,7 @@ TEST_F(Sequences, LinkRefusedAtTheConfirmationChangesNothing)
 TEST_F(Sequences, LinkWithTheOutputOffEndsOffOnTheChosenModel)
 {
     supply.Start();
-    RunHandler(LinkSupply);
+    RunHandler([] { ClickLink(); });
     EXPECT_EQ(Lines(), Joined(kLinkQueries, {"OUT0"}));
     for (size_t i = 0; i + 1 < kLinkQueries.size(); ++i)
         EXPECT_GE(GapMs(i, i + 1), 300) << kLinkQueries[i];
@@ -113,7 +114,7 @@ TEST_P(LinkAdopts, ModeAndOutputOnThenPolls)
     panel.checkedRadio = row.radioBefore;
     supply.SetReplies("STATUS?", {ScriptedSupply::Status("10", '1')});
     supply.Start();
-    RunHandler(LinkSupply);
+    RunHandler([] { ClickLink(); });
     EXPECT_EQ(panel.checkedRadio, 2);
     EXPECT_EQ(ControlState.TrackCommand, row.trackCommand);
     EXPECT_TRUE(ControlState.OutputOn);
@@ -141,7 +142,7 @@ TEST_F(Sequences, CancelDuringLinkLeavesTheRemainingQueriesUnsent)
     });
     supply.Start();
     const auto start = Clock::now();
-    RunHandler(LinkSupply);
+    RunHandler([] { ClickLink(); });
     EXPECT_EQ(Lines(), (std::vector<std::string>{"*IDN?", "VSET1?", "VSET2?"}));
     // The sequence still ran its waits to the end.
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(10 * 300));
@@ -155,14 +156,14 @@ TEST_F(Sequences, CancelDuringLinkLeavesTheRemainingQueriesUnsent)
 TEST_F(Sequences, LinkSilencesARunningPollBeforeItResets)
 {
     supply.Start();
-    RunHandler(BitBtn4Click);
+    RunHandler([] { ToggleOutput(); });
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 4; })); // OUT1 and three queries
     bool workerAliveAtFirstQuery = true;
     supply.OnLine([&](const std::string &line) {
         if (line == "*IDN?")
             workerAliveAtFirstQuery = PollWorkerAlive();
     });
-    RunHandler(LinkSupply);
+    RunHandler([] { ClickLink(); });
     const auto lines = Lines();
     const auto first = std::find(lines.begin(), lines.end(), "*IDN?");
     ASSERT_NE(first, lines.end());
@@ -178,7 +179,7 @@ TEST_F(Sequences, LinkWithoutAStatusReplyLeavesTheProgressOpenAndTheGuardArmed)
 {
     supply.SetReplies("STATUS?", {});
     supply.Start();
-    RunHandler(LinkSupply);
+    RunHandler([] { ClickLink(); });
     EXPECT_EQ(Lines(), kLinkQueries);
     EXPECT_TRUE(panel.queryingVisible);
     EXPECT_FALSE(panel.mainEnabled);
@@ -196,7 +197,7 @@ TEST_F(Sequences, RecallOfSlot2SendsOut0RclThenTheNineQueries)
         Type(f, "old");
     supply.Start();
     const auto start = Clock::now();
-    RunHandler(RecallMemory);
+    RunHandler([] { ClickRecallOk(); });
     EXPECT_TRUE(panel.recallClosed);
     EXPECT_EQ(Lines(), Joined({"OUT0", "RCL2"}, kRecallQueries));
     ASSERT_EQ(Stamps().size(), 11u);
@@ -228,7 +229,7 @@ TEST_F(Sequences, RecallFromASlowSupplyReadsEachReplyIntoItsOwnRow)
     supply.SetLatency(420);
     panel.recallSlot = "2";
     supply.Start();
-    RunHandler(RecallMemory);
+    RunHandler([] { ClickRecallOk(); });
     EXPECT_EQ(Lines(), Joined({"OUT0", "RCL2"}, kRecallQueries));
     EXPECT_EQ(supply.RepliesSent(), kRecallQueries.size());
     EXPECT_EQ(panel.FieldText(Field::Edit5), "12.000");
@@ -247,7 +248,7 @@ TEST_F(Sequences, AStrayByteBeforeARecallDoesNotSpoilItsFirstReply)
     RunHandler([&] { comm1ReceiveData(&stray, 1, Clock::now()); });
     panel.recallSlot = "2";
     supply.Start();
-    RunHandler(RecallMemory);
+    RunHandler([] { ClickRecallOk(); });
     EXPECT_EQ(panel.FieldText(Field::Edit5), "12.000");
     EXPECT_EQ(ControlState.HeldSetpoint(Field::Edit5), 12.0);
     EXPECT_EQ(ControlState.ReplyCount, 9);
@@ -259,7 +260,7 @@ TEST_F(Sequences, RecallReportingTheOutputOnStartsAPollThatKeepsMonitoring)
     supply.SetLatency(200);
     supply.SetReplies("STATUS?", {ScriptedSupply::Status("01", '1')});
     supply.Start();
-    RunHandler(RecallMemory);
+    RunHandler([] { ClickRecallOk(); });
     const auto recall = Joined(Joined({"OUT0", "RCL1"}, kRecallQueries), {"OUT1"});
     const auto sent = Lines();
     ASSERT_GE(sent.size(), recall.size());
@@ -279,7 +280,7 @@ TEST_F(Sequences, RecallReportingTheOutputOnStartsAPollThatKeepsMonitoring)
 TEST_F(Sequences, RecallWithTheClosedPortBoxesEveryLineWithoutTimingOut)
 {
     wire.refuse = true;
-    RunHandler(RecallMemory);
+    RunHandler([] { ClickRecallOk(); });
     EXPECT_EQ(panel.errorBoxes, std::vector<std::string>(11, "发送失败 !"));
     EXPECT_FALSE(panel.messagesVisible);
     EXPECT_FALSE(panel.queryingVisible);

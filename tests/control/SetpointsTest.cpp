@@ -3,6 +3,7 @@
 // validation on Enter, and the slot spinner of the Save and Recall dialogs.
 
 #include "tests/control/ControlFixture.h"
+#include "tests/support/WindowHandlers.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_P(Spinner, StepsWithinTheModelsLimitAndSends)
     const Field field = static_cast<Field>(static_cast<int>(Field::Edit5) + row.spinner - 1);
     Type(field, row.start);
     Hold(field, row.held);
-    RunHandler([&] { UpDownClick(row.spinner, row.up); });
+    RunHandler([&] { StepSetpoint(SpinnerField(row.spinner), row.up); });
     EXPECT_EQ(panel.FieldText(field), row.after);
     const std::string line = row.line;
     EXPECT_EQ(Lines(), line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
@@ -103,7 +104,7 @@ TEST_F(Setpoints, SpinnerWithTheOutputOnStepsAndDefers)
     ControlState.ModelIndex = 1;
     ControlState.OutputOn = true;
     Type(Field::Edit8, "0.500");
-    RunHandler([] { UpDownClick(4, false); });
+    RunHandler([] { StepSetpoint(Field::Edit8, false); });
     EXPECT_EQ(panel.FieldText(Field::Edit8), "0.499");
     EXPECT_TRUE(Lines().empty());
     EXPECT_TRUE(ControlState.PendingSetpoint.Any());
@@ -116,7 +117,7 @@ TEST_F(Setpoints, SpinnerOnATextItCannotTakeWithTheSupplysValueUnknownSendsNothi
     ControlState.OpCode = opIdle;
     for (const char *text : {"1.2.", "50", ""}) {
         Type(Field::Edit6, text);
-        RunHandler([] { UpDownClick(2, true); });
+        RunHandler([] { StepSetpoint(Field::Edit6, true); });
         EXPECT_TRUE(panel.exceptionBoxes.empty()) << text;
         EXPECT_EQ(panel.FieldText(Field::Edit6), "") << text;
         EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), "Supply value not known") << text;
@@ -132,7 +133,7 @@ TEST_F(Setpoints, RefusedSpinnerLineLeavesTheSupplysValueAsItWas)
     Type(Field::Edit5, "5.000");
     Hold(Field::Edit5, "5.000");
     byteBudget = 0;
-    RunHandler([] { UpDownClick(1, true); });
+    RunHandler([] { StepSetpoint(Field::Edit5, true); });
     EXPECT_EQ(panel.errorBoxes.size(), 1u);
     ASSERT_TRUE(ControlState.HeldSetpoint(Field::Edit5).has_value());
     EXPECT_DOUBLE_EQ(*ControlState.HeldSetpoint(Field::Edit5), 5.0);
@@ -204,12 +205,17 @@ TEST_P(EnterKey, ValidatesNormalisesAndSendsWhenTheSupplyHoldsAnother)
     Type(row.field, row.text);
     panel.status[3] = "old";
     bool accepted = false;
-    RunHandler([&] { accepted = EditKeyPress(row.field, 13); });
+    ActionResult result;
+    RunHandler([&] {
+        accepted = EditKeyPress(row.field, 13);
+        result = PressEnter(row.field);
+    });
     EXPECT_TRUE(accepted);
     EXPECT_EQ(panel.FieldText(row.field), row.after);
     EXPECT_EQ(Lines(), row.lines);
     EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), row.status);
     const bool refused = *row.status != '\0';
+    EXPECT_EQ(result, refused ? Refused(row.status) : Done());
     EXPECT_EQ(ControlState.OpCode, refused ? static_cast<uint8_t>(opIdle) : code);
     if (row.lines.empty())
         EXPECT_EQ(ControlState.HeldSetpoint(row.field), heldBefore);
@@ -226,7 +232,7 @@ TEST_F(Setpoints, EnterWithTheOutputOnNormalisesAndDefers)
     ControlState.ModelIndex = 1;
     ControlState.OutputOn = true;
     Type(Field::Edit7, "7.5");
-    RunHandler([] { EditKeyPress(Field::Edit7, 13); });
+    RunHandler([] { PressEnter(Field::Edit7); });
     EXPECT_EQ(panel.FieldText(Field::Edit7), "7.500");
     EXPECT_TRUE(Lines().empty());
     EXPECT_TRUE(ControlState.PendingSetpoint.Any());
@@ -242,10 +248,10 @@ TEST_F(Setpoints, RefusedEnterWithTheOutputOnDropsTheChangeWaitingInTheField)
     ControlState.OutputOn = true;
     Type(Field::Edit7, "5.000");
     Hold(Field::Edit7, "5.000");
-    RunHandler([] { UpDownClick(3, true); });
+    RunHandler([] { StepSetpoint(Field::Edit7, true); });
     ASSERT_EQ(ControlState.PendingSetpoint.Of(Field::Edit7), opSpinVSet2);
     Type(Field::Edit7, "33");
-    RunHandler([] { EditKeyPress(Field::Edit7, 13); });
+    RunHandler([] { PressEnter(Field::Edit7); });
     EXPECT_EQ(panel.FieldText(Field::Edit7), "5.000");
     EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), "33 V is beyond 32 V");
     EXPECT_FALSE(ControlState.PendingSetpoint.Any());

@@ -71,7 +71,7 @@ TEST_P(ModeSelection, WithOutputOffSendsAndRemembersTheModeCommand)
 {
     const ModeRow &row = GetParam();
     panel.CheckRadio(row.radio);
-    RunHandler([&] { SelectOutputMode(row.mode); });
+    RunHandler([&] { ModeChosen(ModeOfCode(row.mode)); });
     EXPECT_EQ(Lines(), std::vector<std::string>{row.command});
     EXPECT_EQ(ControlState.TrackCommand, row.command);
     ExpectEnabled(row.enabled);
@@ -86,11 +86,11 @@ TEST_F(Switching, OutputOnSeriesSilencesPollSendsTrack1ThenSwitchesOff)
 {
     ControlState.ModelIndex = 1;
     supply.Start();
-    RunHandler(BitBtn4Click);
+    RunHandler([] { ToggleOutput(); });
     ASSERT_TRUE(WaitFor([this] { return Lines().size() >= 4; })); // OUT1 and three queries
     panel.CheckRadio(Radio::RadioButton3);
     const auto start = Clock::now();
-    RunHandler([] { SelectOutputMode(opTrackSeries); });
+    RunHandler([] { ModeChosen(OutputMode::Series); });
     const auto lines = Lines();
     const auto track = std::find(lines.begin(), lines.end(), "TRACK1");
     ASSERT_NE(track, lines.end());
@@ -121,7 +121,7 @@ TEST_F(Switching, RefusedLineOfAWaitingChangeKeepsTheOutputOff)
     Type(Field::Edit5, "12.001");
     ControlState.PendingSetpoint.Set(Field::Edit5, opSpinVSet1);
     wire.refuse = true;
-    RunHandler([] { BitBtn4Click(); });
+    RunHandler([] { ToggleOutput(); });
     EXPECT_NE(ControlState.PendingSetpoint.Of(Field::Edit5), opIdle);
     EXPECT_FALSE(ControlState.OutputOn);
     EXPECT_EQ(panel.outputCaption, "OFF");
@@ -179,14 +179,14 @@ TEST_F(Switching, SwitchingOffTwiceSendsOut0Twice)
 
 TEST_F(Switching, ButtonOnStartsThePollAndOffRightAwaySilencesIt)
 {
-    RunHandler(BitBtn4Click);
+    RunHandler([] { ToggleOutput(); });
     EXPECT_EQ(Lines(), std::vector<std::string>{"OUT1"});
     EXPECT_TRUE(ControlState.OutputOn);
     EXPECT_EQ(ControlState.OpCode, opStartPoll);
     EXPECT_EQ(ControlState.ReplyMode, rmMonitor);
     EXPECT_TRUE(PollWorkerAlive());
     // Off before the worker's first query: its test of PollEnabled ends the cycle unsent.
-    RunHandler(BitBtn4Click);
+    RunHandler([] { ToggleOutput(); });
     EXPECT_EQ(Lines(), (std::vector<std::string>{"OUT1", "OUT0"}));
     EXPECT_FALSE(ControlState.OutputOn);
     EXPECT_TRUE(WaitPollWorkerIdle(5000));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/faults/FaultFixture.h"
+#include "tests/support/WindowHandlers.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +36,7 @@ void FaultFixture::OpenPort()
 {
     QString reason;
     ASSERT_TRUE(rig->Open(&reason)) << reason.toStdString();
+    SupplyRig::ActAsLinked();
 }
 
 void FaultFixture::SupplyForPolling()
@@ -47,19 +49,19 @@ void FaultFixture::SupplyForPolling()
 
 void FaultFixture::Link()
 {
-    SupplyRig::Handle([] { LinkSupply(); });
+    SupplyRig::Handle([] { ClickLink(); });
 }
 
 void FaultFixture::SwitchOnAndPoll()
 {
-    SupplyRig::Handle([] { BitBtn4Click(); });
+    SupplyRig::Handle([] { ToggleOutput(); });
     ASSERT_TRUE(rig->WaitForLine("OUT1"));
 }
 
 void FaultFixture::Recall(const std::string &slot)
 {
     panel.recallSlot = slot;
-    SupplyRig::Handle([] { RecallMemory(); });
+    SupplyRig::Handle([] { ClickRecallOk(); });
 }
 
 std::vector<std::string> FaultFixture::LinesFrom(size_t from) const

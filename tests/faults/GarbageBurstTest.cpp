@@ -207,7 +207,7 @@ TEST_P(GarbageBurst, FieldsOnlyEverGetNumbersAndThePanelGoesOn)
                                     }))
                 << "Edit" << static_cast<int>(field) << " was not read again";
         }
-        SupplyRig::Handle([] { BitBtn4Click(); });
+        SupplyRig::Handle([] { ToggleOutput(); });
         EXPECT_TRUE(rig->WaitForLine("OUT0"));
         break;
     }

@@ -5,6 +5,7 @@
 // supply alone and the field showing the supply's value.
 
 #include "tests/faults/FaultFixture.h"
+#include "tests/support/WindowHandlers.h"
 
 #include <algorithm>
 #include <ostream>
@@ -34,12 +35,12 @@ protected:
     static void Enter(Field field, const std::string &text)
     {
         SetField(field, text);
-        SupplyRig::Handle([field] { EditKeyPress(field, 13); });
+        SupplyRig::Handle([field] { PressEnter(field); });
     }
 
     static void Click(int spinner, bool up)
     {
-        SupplyRig::Handle([=] { UpDownClick(spinner, up); });
+        SupplyRig::Handle([=] { StepSetpoint(SpinnerField(spinner), up); });
     }
 
     // The supply's own panel sets channel 1 to 12.345 V.

@@ -112,7 +112,7 @@ TEST_F(LinkSilenceOnStatus, ProgressStaysOpenAndTheNextUiLineRunsIntoTheCountdow
     SupplyRig::Handle([] { QueryingCancelClick(); });
     EXPECT_TRUE(panel.mainEnabled);
     EXPECT_FALSE(panel.queryingVisible);
-    SupplyRig::Handle([] { UpDownClick(1, true); });
+    SupplyRig::Handle([] { StepSetpoint(Field::Edit5, true); });
 
     // It steps from the setpoint the link read; its line runs into the countdown unsent, so the
     // field goes back to what the supply holds.

@@ -5,6 +5,7 @@
 
 #include "tests/faults/FaultFixture.h"
 #include "tests/support/QuickCountdown.h"
+#include "tests/support/WindowHandlers.h"
 
 #include <ostream>
 
@@ -92,9 +93,9 @@ TEST_P(PollSilenceAfterChange, SilenceStillEndsInTheCountdownAndMessages)
     ASSERT_TRUE(rig->WaitForLine("VOUT1?"));
     SetField(row.field, row.before);
     if (row.spinner != 0)
-        SupplyRig::Handle([&] { UpDownClick(row.spinner, true); });
+        SupplyRig::Handle([&] { StepSetpoint(SpinnerField(row.spinner), true); });
     else
-        SupplyRig::Handle([&] { EditKeyPress(row.field, 13); });
+        SupplyRig::Handle([&] { PressEnter(row.field); });
     EXPECT_EQ(ControlState.OpCode, row.opCode);
     ASSERT_TRUE(rig->WaitForLine(row.flushed));
 

@@ -58,7 +58,7 @@ TEST_F(PolledStatus, OutputSwitchedOffAtTheSupplyEndsPollingWithoutOut0)
     EXPECT_TRUE(panel.exceptionBoxes.empty());
 
     // The output button switches it on again as after any off.
-    SupplyRig::Handle([] { BitBtn4Click(); });
+    SupplyRig::Handle([] { ToggleOutput(); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig->CountLines("OUT1") == 2; }));
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.FieldText(Field::Edit1) == "7.000"; }));
     EXPECT_TRUE(rig->sim.State().outputOn);

@@ -191,7 +191,7 @@ TEST_F(PollingGoesOn, SwitchingOffShowsNoFieldAsNotCurrent)
     SwitchOnAndPoll();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.stale[3]; }, 30000)) << ChunkLog();
 
-    SupplyRig::Handle([] { BitBtn4Click(); });
+    SupplyRig::Handle([] { ToggleOutput(); });
     ASSERT_TRUE(rig->WaitForLine("OUT0"));
     // The setpoints show what the panel knows, the readouts are empty, nothing is greyed.
     EXPECT_TRUE(SupplyRig::WaitUntil([&] { return !panel.stale[3]; }));

@@ -228,7 +228,7 @@ TEST_F(MonitorShift, DroppedReplyAfterASetpointChangeStillRunsIntoTheCountdown)
     ASSERT_TRUE(rig->WaitForLine("VOUT1?"));
     // The spinner lands on the supply's own 2.000 A; the poll queries still arm the guard.
     SetField(Field::Edit6, "1.999");
-    SupplyRig::Handle([] { UpDownClick(2, true); });
+    SupplyRig::Handle([] { StepSetpoint(Field::Edit6, true); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.messagesVisible; }, 25000));
     ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }, 10000));
 

@@ -6,6 +6,7 @@
 // line was handed to it.
 
 #include "tests/faults/FaultFixture.h"
+#include "tests/support/WindowHandlers.h"
 
 #include <QThread>
 
@@ -71,10 +72,10 @@ TEST_F(SetpointIntegrity, TwoSpinnerClicksWithinOneStepBothReachTheSupplyAndStay
     for (int attempt = 0; attempt < 5 && !withinOnePause; ++attempt) {
         const size_t before = PollLines().size();
         ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() > before; }));
-        SupplyRig::Handle([] { UpDownClick(1, true); });
+        SupplyRig::Handle([] { StepSetpoint(Field::Edit5, true); });
         first = "VSET1:" + panel.FieldText(Field::Edit5);
         SupplyRig::Serve(20);
-        SupplyRig::Handle([] { UpDownClick(3, true); });
+        SupplyRig::Handle([] { StepSetpoint(Field::Edit7, true); });
         second = "VSET2:" + panel.FieldText(Field::Edit7);
         ASSERT_TRUE(rig->WaitForLine(first));
         ASSERT_TRUE(rig->WaitForLine(second));
@@ -129,7 +130,7 @@ TEST_P(SpinnerBeyondTheLimits, StepsFromTheSupplysValueAndSendsNothingBeyond)
     ASSERT_TRUE(rig->WaitForLine("OUT0"));
     const size_t before = Lines().size();
     SetField(row.field, row.typed);
-    SupplyRig::Handle([&] { UpDownClick(row.spinner, row.up); });
+    SupplyRig::Handle([&] { StepSetpoint(SpinnerField(row.spinner), row.up); });
     ASSERT_TRUE(rig->WaitForLine(row.line));
     EXPECT_EQ(panel.FieldText(row.field), row.shown);
     EXPECT_TRUE(NothingBeyondTheLimits());
@@ -153,7 +154,7 @@ TEST_F(SetpointIntegrity, FlushOfAFieldTypedOverBeyondTheLimitSendsNothingAndSho
     const size_t before = PollLines().size();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() > before; }));
     // A spinner change waits for the flush; the user types 99 over it and leaves the field.
-    SupplyRig::Handle([] { UpDownClick(1, true); });
+    SupplyRig::Handle([] { StepSetpoint(Field::Edit5, true); });
     SetField(Field::Edit5, "99");
     ASSERT_TRUE(SupplyRig::WaitUntil(
         [&] { return panel.StatusText(StatusPanel::Panel3) == "99 V is beyond 32 V"; }));

@@ -213,7 +213,7 @@ TEST_F(RecallStatus, TooShortStatusIsNeverDecodedFromTheLongerChunkBefore)
         return std::any_of(chunks.begin(), chunks.end(),
                            [](const Chunk &c) { return c.bytes.rfind("TRK:0,1 OUT=1", 0) == 0; });
     }));
-    SupplyRig::Handle([] { BitBtn4Click(); });
+    SupplyRig::Handle([] { ToggleOutput(); });
     ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }, 10000));
     SupplyRig::Serve(300);
     ASSERT_FALSE(ControlState.OutputOn);

@@ -6,6 +6,7 @@
 #include "tests/support/ExpectedWire.h"
 #include "tests/support/QuickCountdown.h"
 #include "tests/support/SupplyRig.h"
+#include "tests/support/WindowHandlers.h"
 
 #include <QTimer>
 
@@ -20,6 +21,7 @@ protected:
     {
         QString reason;
         ASSERT_TRUE(rig.Open(&reason)) << reason.toStdString();
+        SupplyRig::ActAsLinked();
         ControlState.ModelIndex = 1;
     }
 
@@ -37,7 +39,7 @@ TEST_F(Sequences, LinkReadsSetpointsAdoptsModeAndOutputAndStartsPolling)
 {
     rig.SetLinkState(true, psusim::OutputMode::Parallel);
     SupplyRig::Handle([] { SelectModel(3); });
-    SupplyRig::Handle([] { LinkSupply(); });
+    SupplyRig::Handle([] { ClickLink(); });
 
     EXPECT_EQ(LinkLines(), kLinkQueries);
     EXPECT_EQ(rig.panel.checkedRadio, 2);
@@ -74,7 +76,7 @@ TEST_F(Sequences, LinkReadsSetpointsAdoptsModeAndOutputAndStartsPolling)
 TEST_F(Sequences, LinkWithTheOutputOffSwitchesOffAndDoesNotPoll)
 {
     rig.SetLinkState(false, psusim::OutputMode::Independent);
-    SupplyRig::Handle([] { LinkSupply(); });
+    SupplyRig::Handle([] { ClickLink(); });
     EXPECT_EQ(LinkLines(), kLinkQueries);
     EXPECT_EQ(rig.CountLines("TRACK0"), 0u) << "INDEP was already checked";
     EXPECT_EQ(ControlState.TrackCommand, "TRACK0");
@@ -89,7 +91,7 @@ TEST_F(Sequences, LinkRefusedAtTheConfirmationChangesNothing)
 {
     rig.panel.confirmAnswer = false;
     ControlState.OpCode = opIdle;
-    SupplyRig::Handle([] { LinkSupply(); });
+    SupplyRig::Handle([] { ClickLink(); });
     EXPECT_EQ(rig.panel.confirmations, 1);
     EXPECT_EQ(ControlState.OpCode, opIdle);
     EXPECT_FALSE(rig.panel.panel1Enabled);
@@ -102,7 +104,7 @@ TEST_F(Sequences, CancelDuringALinkLeavesTheRemainingQueriesUnsent)
 {
     rig.SetLinkState(false, psusim::OutputMode::Independent);
     QTimer::singleShot(1000, [] { QueryingCancelClick(); });
-    SupplyRig::Handle([] { LinkSupply(); });
+    SupplyRig::Handle([] { ClickLink(); });
     const auto lines = rig.Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_LT(lines.size(), kLinkQueries.size());
@@ -115,7 +117,7 @@ TEST_F(Sequences, SupplySilentDuringALinkEndsInTheCountdownAndMessages)
 {
     QuickCountdown quickCountdown;
     rig.sim.EditFaults([](psusim::Faults &f) { f.silentAfter = 3; });
-    SupplyRig::Handle([] { LinkSupply(); });
+    SupplyRig::Handle([] { ClickLink(); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.panel.messagesVisible; }, 20000));
     EXPECT_EQ(ControlState.OpCode, opIdle);
     EXPECT_EQ(ControlState.ProgressMode, pmNone);
@@ -129,7 +131,7 @@ TEST_F(Sequences, RecallOfSlotTwoSendsOffRecallAndNineQueriesAndFillsTheFields)
     rig.SetLinkState(false, psusim::OutputMode::Independent);
     rig.panel.recallSlot = "2";
     ControlState.OpCode = opIdle;
-    SupplyRig::Handle([] { RecallMemory(); });
+    SupplyRig::Handle([] { ClickRecallOk(); });
     std::vector<std::string> expected = {"OUT0", "RCL2"};
     expected.insert(expected.end(), kRecallQueries.begin(), kRecallQueries.end());
     EXPECT_EQ(rig.Lines(), expected);
@@ -156,7 +158,7 @@ TEST_F(Sequences, RecallReportingTheOutputOnStartsMonitoring)
         rig.sim.SetState(state);
     });
     ControlState.OpCode = opIdle;
-    SupplyRig::Handle([] { RecallMemory(); });
+    SupplyRig::Handle([] { ClickRecallOk(); });
     EXPECT_EQ(rig.CountLines("OUT1"), 1u);
     EXPECT_TRUE(ControlState.OutputOn);
     EXPECT_EQ(rig.panel.outputCaption, "ON");
@@ -185,7 +187,7 @@ TEST_F(Sequences, RecallWithBadStatusModeReportsAndQueriesStatusAgain)
     });
     watch.start(10);
     ControlState.OpCode = opIdle;
-    SupplyRig::Handle([] { RecallMemory(); });
+    SupplyRig::Handle([] { ClickRecallOk(); });
     EXPECT_EQ(rig.CountLines("STATUS?"), 2u);
     EXPECT_EQ(rig.Lines().back(), "STATUS?");
     // The good second answer cleared the report and left INDEP checked.
@@ -199,7 +201,7 @@ TEST_F(Sequences, RecallAgainstAPersistentlyBadStatusStopsRequeryingAndEnds)
     rig.SetLinkState(false, psusim::OutputMode::Independent);
     rig.sim.EditFaults([](psusim::Faults &f) { f.badStatusMode = true; });
     ControlState.OpCode = opIdle;
-    SupplyRig::Handle([] { RecallMemory(); });
+    SupplyRig::Handle([] { ClickRecallOk(); });
     // The first status query and a bounded number of repeats; then the recall runs to its end.
     EXPECT_EQ(rig.CountLines("STATUS?"), 1u + kMaxNestedStatusQueries);
     EXPECT_EQ(rig.panel.status[2], "TRACK 出错重发!");

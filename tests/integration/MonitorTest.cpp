@@ -7,6 +7,7 @@
 #include "tests/support/ExpectedWire.h"
 #include "tests/support/QuickCountdown.h"
 #include "tests/support/SupplyRig.h"
+#include "tests/support/WindowHandlers.h"
 
 #include <QTimer>
 
@@ -22,6 +23,7 @@ protected:
         rig.SetConstantCurrentState();
         QString reason;
         ASSERT_TRUE(rig.Open(&reason)) << reason.toStdString();
+        SupplyRig::ActAsLinked();
         ControlState.ModelIndex = 1;
         ControlState.TrackCommand = "TRACK0";
     }
@@ -29,7 +31,7 @@ protected:
     // The output button pressed with the output off: OUT1 and the poll chain.
     void SwitchOn()
     {
-        SupplyRig::Handle([] { BitBtn4Click(); });
+        SupplyRig::Handle([] { ToggleOutput(); });
         ASSERT_TRUE(rig.WaitForLine("OUT1"));
     }
 
@@ -73,7 +75,7 @@ TEST_F(Monitor, SpinnerStepDuringPollingGoesOutFromTheWorkerAfterTheCurrentPause
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 3; }));
     SetField(Field::Edit6, "1.000");
-    SupplyRig::Handle([] { UpDownClick(2, true); });
+    SupplyRig::Handle([] { StepSetpoint(Field::Edit6, true); });
     EXPECT_EQ(rig.panel.FieldText(Field::Edit6), "1.001");
     EXPECT_TRUE(ControlState.PendingSetpoint.Any());
     ASSERT_TRUE(rig.WaitForLine("ISET1:1.001"));
@@ -94,7 +96,7 @@ TEST_F(Monitor, TypedSetpointDuringPollingIsFlushedOnceAndRemembered)
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 2; }));
     SetField(Field::Edit5, "7.5");
-    SupplyRig::Handle([] { EditKeyPress(Field::Edit5, 13); });
+    SupplyRig::Handle([] { PressEnter(Field::Edit5); });
     EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "7.500");
     ASSERT_TRUE(rig.WaitForLine("VSET1:7.5"));
     // Written whole, it is what the supply holds.
@@ -113,7 +115,7 @@ TEST_F(Monitor, ModeChangeWithOutputOnSilencesThePollSendsTheModeThenSwitchesOff
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 4; }));
     rig.panel.checkedRadio = 3;
-    SupplyRig::Handle([] { SelectOutputMode(opTrackSeries); });
+    SupplyRig::Handle([] { ModeChosen(OutputMode::Series); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().back() == "OUT0"; }));
     const auto lines = PollLines();
     const auto track = PositionsOf(lines, "TRACK1");
@@ -135,7 +137,7 @@ TEST_F(Monitor, SaveWithOutputOnSendsSlotRememberedModeAndOff)
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 3; }));
     rig.panel.saveSlot = "3";
-    SupplyRig::Handle([] { RunOperation(opSave); });
+    SupplyRig::Handle([] { ClickSaveOk(); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().back() == "OUT0"; }));
     const auto lines = PollLines();
     ASSERT_GE(lines.size(), 3u);
@@ -180,8 +182,8 @@ TEST_F(Monitor, NeverTwoQueriesWithoutAReplyBetweenThemWhileTheGuardIsArmed)
     // Off and on again within one worker step, then let the chain run: one chain only.
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 2; }));
-    SupplyRig::Handle([] { BitBtn4Click(); }); // off
-    SupplyRig::Handle([] { BitBtn4Click(); }); // on again
+    SupplyRig::Handle([] { ToggleOutput(); }); // off
+    SupplyRig::Handle([] { ToggleOutput(); }); // on again
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return PollLines().size() >= 25; }, 30000));
     const auto received = rig.sim.ReceivedLinesTimed();
     const auto replies = rig.sim.SentReplies();

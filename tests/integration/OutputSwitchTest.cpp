@@ -5,6 +5,7 @@
 #include "control/Init.h"
 #include "tests/integration/WireChecks.h"
 #include "tests/support/SupplyRig.h"
+#include "tests/support/WindowHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ protected:
         rig.SetConstantCurrentState();
         QString reason;
         ASSERT_TRUE(rig.Open(&reason)) << reason.toStdString();
+        SupplyRig::ActAsLinked();
         ControlState.ModelIndex = 1;
         ControlState.TrackCommand = "TRACK0";
         for (Field f : {Field::Edit5, Field::Edit6, Field::Edit7, Field::Edit8})
@@ -31,16 +33,16 @@ protected:
 
 TEST_F(OutputSwitch, OutputStaysOffWhileASetpointChangeCannotGoOutAndComesOnAfterIt)
 {
-    SupplyRig::Handle([] { BitBtn4Click(); });
+    SupplyRig::Handle([] { ToggleOutput(); });
     ASSERT_TRUE(rig.WaitForLine("OUT1"));
     // A step while polling, then the user types on in the field before the poll sends it.
-    SupplyRig::Handle([] { UpDownClick(1, true); });
+    SupplyRig::Handle([] { StepSetpoint(Field::Edit5, true); });
     rig.panel.edited[static_cast<size_t>(Field::Edit5)] = true;
-    SupplyRig::Handle([] { BitBtn4Click(); });
+    SupplyRig::Handle([] { ToggleOutput(); });
     ASSERT_TRUE(rig.WaitForLine("OUT0"));
     ASSERT_NE(ControlState.PendingSetpoint.Of(Field::Edit5), opIdle);
 
-    SupplyRig::Handle([] { BitBtn4Click(); });
+    SupplyRig::Handle([] { ToggleOutput(); });
     SupplyRig::Serve(1000);
     EXPECT_EQ(rig.CountLines("OUT1"), 1u) << "on before the change would give the old voltage";
     EXPECT_FALSE(ControlState.OutputOn);
@@ -51,7 +53,7 @@ TEST_F(OutputSwitch, OutputStaysOffWhileASetpointChangeCannotGoOutAndComesOnAfte
 
     // The field left as it was: the change goes out first, then the output comes on.
     rig.panel.edited[static_cast<size_t>(Field::Edit5)] = false;
-    SupplyRig::Handle([] { BitBtn4Click(); });
+    SupplyRig::Handle([] { ToggleOutput(); });
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.CountLines("OUT1") == 2; }));
     const auto lines = rig.Lines();
     const auto on = PositionsOf(lines, "OUT1");
@@ -75,7 +77,7 @@ const RefusedRow kRefusedRows[] = {
     {"ModeCommand",
      [](FakePanel &panel) {
          panel.CheckRadio(Radio::RadioButton2);
-         SupplyRig::Handle([] { SelectOutputMode(opTrackParallel); });
+         SupplyRig::Handle([] { ModeChosen(OutputMode::Parallel); });
      },
      "Mode not changed",
      [](const FakePanel &panel) {
@@ -88,7 +90,7 @@ const RefusedRow kRefusedRows[] = {
     {"Save",
      [](FakePanel &panel) {
          panel.saveSlot = "2";
-         SupplyRig::Handle([] { RunOperation(opSave); });
+         SupplyRig::Handle([] { ClickSaveOk(); });
      },
      "Not saved to slot 2", [](const FakePanel &panel) { EXPECT_TRUE(panel.saveClosed); }},
 };

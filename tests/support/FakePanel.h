@@ -62,10 +62,11 @@ public:
         ++confirmations;
         return confirmAnswer;
     }
-    void CloseSaveDialog() override { saveClosed = true; }
-    std::string SaveSlotText() const override { return saveSlot; }
-    void CloseRecallDialog() override { recallClosed = true; }
-    std::string RecallSlotText() const override { return recallSlot; }
+    // The slot dialogs, which the tests' window handlers read and close.
+    void CloseSaveDialog() { saveClosed = true; }
+    std::string SaveSlotText() const { return saveSlot; }
+    void CloseRecallDialog() { recallClosed = true; }
+    std::string RecallSlotText() const { return recallSlot; }
     void SetModelCaption(int model, const std::string &caption) override;
     void SetWindowCaption(const std::string &caption) override { windowCaption = caption; }
     void HideAboutPicture() override { aboutPictureHidden = true; }

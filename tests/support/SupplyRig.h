@@ -3,6 +3,7 @@
 // psusim on a pseudo-terminal, reached through the real serial component under the name "COM1",
 // wired to the control code with a FakePanel standing in for the windows.
 
+#include "control/ControlState.h"
 #include "serial/TComm.h"
 #include "sim/Simulator.h"
 #include "tests/support/EventWait.h"
@@ -43,6 +44,10 @@ public:
     // 10 ohm load; channel 2 at 5 V 2 A.
     static psusim::SupplyState ConstantCurrentState();
     void SetConstantCurrentState() { sim.SetState(ConstantCurrentState()); }
+
+    // For a test that sets the panel's state by hand in place of a link: the actions then act
+    // as on a linked supply.
+    static void ActAsLinked() { ControlState.Linked = true; }
 
     // Lines psusim received, and how many of them equal text.
     std::vector<std::string> Lines() const { return sim.ReceivedLines(); }

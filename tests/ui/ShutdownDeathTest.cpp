@@ -107,6 +107,7 @@ const ShutdownCase kShutdowns[] = {
      [](TProjectWindows &w, const WireCapture &, size_t) { return AllWindowsHidden(w); }},
     {"CloseDuringRecall",
      [](TProjectWindows &w) {
+         ControlState.Linked = true;
          w.Form1.SetPanel1Enabled(true);
          QTest::mouseClick(&Named<QPushButton>(w.Form1, "BitBtn6"), Qt::LeftButton);
          QTest::mouseClick(&Named<QPushButton>(w.recall, "Button1"), Qt::LeftButton);
@@ -117,6 +118,7 @@ const ShutdownCase kShutdowns[] = {
      }},
     {"CloseWhilePolling",
      [](TProjectWindows &w) {
+         ControlState.Linked = true;
          w.Form1.SetPanel1Enabled(true);
          QTest::mouseClick(&Named<QPushButton>(w.Form1, "BitBtn4"), Qt::LeftButton);
      },

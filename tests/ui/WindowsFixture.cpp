@@ -47,5 +47,7 @@ std::string WindowsTest::Status(int panel) const
 
 void WindowsTest::EnablePanel1()
 {
+    // As a link leaves it: the panel's controls act on the supply.
+    ControlState.Linked = true;
     windows->Form1.SetPanel1Enabled(true);
 }
