@@ -1,9 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds and runs every test: the plain build, the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded cores and the control code's polling and threading
-# tests under ThreadSanitizer, a bounded fuzz run of the receive path, and the Debian package
-# built and checked (scripts/check-package.sh).
+# Builds and runs every test: the plain build, the whole suite under AddressSanitizer (leaks
+# too) and UndefinedBehaviorSanitizer, the threaded cores and the control code's polling and
+# threading tests under ThreadSanitizer, a bounded fuzz run of the receive path, and the Debian
+# package built and checked (scripts/check-package.sh).
 # Stages can be picked: scripts/test.sh plain asan tsan fuzz package
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,7 +49,9 @@ for stage in $stages; do
         cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
             -DPSU_SANITIZE_ADDRESS=ON
         cmake --build "$here/build-asan"
-        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+        # Leaks are looked for too, bar what the system libraries keep for themselves.
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+            LSAN_OPTIONS="suppressions=$here/tests/asan-leaks.supp:print_suppressions=0" \
             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest "$here/build-asan"
         ;;
     tsan)
