@@ -296,7 +296,7 @@ TEST_F(TrendSession, FileWorkOnADiskThatHangsLeavesThePollRunning)
         const char *button; // of the trend window, for the others
         std::string start;  // of the file's bytes
     } rows[] = {
-        {"log", true, nullptr, CsvHeader()},
+        {"log", true, nullptr, CsvLogHeader()},
         {"image", false, "TrendSaveImage", std::string("\x89PNG\r\n\x1a\n")},
         {"export", false, "TrendExportCsv", CsvHeader()},
     };
