@@ -29,6 +29,7 @@ TMeasurements::TMeasurements(TForm1 &main) : main_(main)
             [this] { RunHandler([this] { StartLog(); }); });
     connect(&main, &TForm1::StopLogRequested, this, [this] { RunHandler([this] { StopLog(); }); });
     EnableAction(main_, "StopLog1", false);
+    rules_.SetEventLog(&log_);
     // From the start, so that a trend window opened later shows what came before it.
     SetSampleSink([this](const TSample &sample) { OnSample(sample); });
 }
