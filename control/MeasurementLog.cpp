@@ -76,7 +76,7 @@ bool TMeasurementLog::Open(const std::string &path, Events events, std::string *
     return true;
 }
 
-void TMeasurementLog::Append(const TSample &sample)
+void TMeasurementLog::Append(const TSample &sample, const TCounts &counts)
 {
     if (!Running())
         return;
@@ -84,7 +84,7 @@ void TMeasurementLog::Append(const TSample &sample)
         start_ = sample.monotonic;
         started_ = true;
     }
-    Queue(CsvLogRow(sample, start_));
+    Queue(CsvLogRow(sample, counts, start_));
 }
 
 void TMeasurementLog::AppendEvent(const std::string &text,

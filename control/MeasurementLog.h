@@ -60,8 +60,9 @@ public:
     // Creates or empties the file and queues the header; false with the reason when the file
     // is known within kOpenWait not to open. A log already running is closed first.
     bool Open(const std::string &path, Events events, std::string *reason);
-    // Queues the sample's row. Nothing when no log runs.
-    void Append(const TSample &sample);
+    // Queues the sample's row, with what the counters held (none: empty cells). Nothing when no
+    // log runs.
+    void Append(const TSample &sample, const TCounts &counts = {});
     // Queues an event's row, at the time given. Nothing when no log runs.
     void AppendEvent(const std::string &text, std::chrono::system_clock::time_point wall,
                      std::chrono::steady_clock::time_point monotonic);

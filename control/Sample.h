@@ -27,19 +27,21 @@ struct TSample
     std::array<std::optional<double>, kQuantities> values;
     std::optional<OutputMode> mode;
     std::optional<bool> output;
-    // What the charge and energy counters held once this sample was counted, per channel (1 and
-    // 2 at [0] and [1]); empty while no counter runs. Filled in by the sample watch.
-    struct Counted
-    {
-        std::optional<double> ampereHours;
-        std::optional<double> wattHours;
-    };
-    std::array<Counted, 2> counted;
 
     std::optional<double> Value(Quantity q) const { return values[static_cast<size_t>(q)]; }
     // V x I of a channel (1 or 2); missing when either is.
     std::optional<double> Power(int channel) const;
 };
+
+// What the charge and energy counters held once a sample was counted, per channel (1 and 2 at
+// [0] and [1]); empty while no counter runs. Kept beside the samples, not in them: the history
+// holds a day of samples.
+struct TChannelCount
+{
+    std::optional<double> ampereHours;
+    std::optional<double> wattHours;
+};
+using TCounts = std::array<TChannelCount, 2>;
 
 // A reply text as a sample value: missing unless it is a finite number.
 std::optional<double> SampleValue(const std::string &text);

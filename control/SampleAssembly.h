@@ -14,9 +14,9 @@ using SampleSink = std::function<void(const TSample &sample)>;
 // Replaces the sink; an empty one stops sampling and drops the cycle being assembled.
 void SetSampleSink(SampleSink sink);
 
-// Sees each completed sample before the sink, and may fill in what the sample carries beyond the
-// replies (TSample::counted). Replaces the watch; an empty one removes it.
-using SampleWatch = std::function<void(TSample &sample)>;
+// Sees each completed sample before the sink: the counters count it there, so that the sink
+// finds them up to it. Replaces the watch; an empty one removes it.
+using SampleWatch = std::function<void(const TSample &sample)>;
 void SetSampleWatch(SampleWatch watch);
 
 // The router's note of the count-th reply under the poll sequence (bytes as received, with the

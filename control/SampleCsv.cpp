@@ -104,12 +104,13 @@ std::string CsvLogHeader()
     return header + ",charge1_Ah,energy1_Wh,charge2_Ah,energy2_Wh,event\n";
 }
 
-std::string CsvLogRow(const TSample &sample, std::chrono::steady_clock::time_point start)
+std::string CsvLogRow(const TSample &sample, const TCounts &counts,
+                      std::chrono::steady_clock::time_point start)
 {
     std::string row = CsvRow(sample, start);
     row.pop_back();
-    for (const TSample::Counted &counted : sample.counted) {
-        for (const auto &value : {counted.ampereHours, counted.wattHours}) {
+    for (const TChannelCount &count : counts) {
+        for (const auto &value : {count.ampereHours, count.wattHours}) {
             row += ',';
             if (value)
                 row += Shortest(*value);

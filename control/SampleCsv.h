@@ -17,7 +17,8 @@ std::string CsvRow(const TSample &sample, std::chrono::steady_clock::time_point 
 // text. A sample's row leaves the event empty; an event's row has its time, its seconds from
 // start and its text (quoted, as it may hold a comma), and every other cell empty.
 std::string CsvLogHeader();
-std::string CsvLogRow(const TSample &sample, std::chrono::steady_clock::time_point start);
+std::string CsvLogRow(const TSample &sample, const TCounts &counts,
+                      std::chrono::steady_clock::time_point start);
 std::string CsvEventRow(std::chrono::system_clock::time_point wall,
                         std::chrono::steady_clock::time_point monotonic,
                         std::chrono::steady_clock::time_point start, const std::string &text);

@@ -67,8 +67,10 @@ void TChargeCounters::Reset(int channel)
             counter.Reset();
 }
 
-void TChargeCounters::Fill(TSample &sample) const
+TCounts TChargeCounters::Counts() const
 {
+    TCounts counts;
     for (size_t k = 0; k < counters_.size(); ++k)
-        sample.counted[k] = {counters_[k].AmpereHours(), counters_[k].WattHours()};
+        counts[k] = {counters_[k].AmpereHours(), counters_[k].WattHours()};
+    return counts;
 }

@@ -51,8 +51,8 @@ public:
     // channel 1 or 2; 0 resets both.
     void Reset(int channel = 0);
     const TChargeCounter &Of(int channel) const { return counters_[channel == 2 ? 1 : 0]; }
-    // Writes what is counted into the sample's counted cells.
-    void Fill(TSample &sample) const;
+    // What is counted, both channels.
+    TCounts Counts() const;
 
 private:
     std::array<TChargeCounter, 2> counters_{TChargeCounter(1), TChargeCounter(2)};

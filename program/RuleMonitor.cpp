@@ -8,7 +8,7 @@
 TRuleMonitor::TRuleMonitor(QObject *parent) : QObject(parent)
 {
     outputOnCount_ = ControlState.OutputOnCount;
-    SetSampleWatch([this](TSample &sample) { OnSample(sample); });
+    SetSampleWatch([this](const TSample &sample) { OnSample(sample); });
 }
 
 TRuleMonitor::~TRuleMonitor()
@@ -39,7 +39,7 @@ void TRuleMonitor::Acknowledge()
     emit Acknowledged();
 }
 
-void TRuleMonitor::OnSample(TSample &sample)
+void TRuleMonitor::OnSample(const TSample &sample)
 {
     // Called by the router; whatever goes wrong here must not reach the routing.
     try {
@@ -51,7 +51,6 @@ void TRuleMonitor::OnSample(TSample &sample)
             rules_.RestartRuns();
         }
         counters_.Add(sample);
-        counters_.Fill(sample);
         if (!rules_.Any() || tripPending_)
             return;
         // The supply reports its output off: there is nothing left to stop.
@@ -61,7 +60,7 @@ void TRuleMonitor::OnSample(TSample &sample)
         }
         const double secondsOn =
             std::chrono::duration<double>(sample.monotonic - ControlState.OutputOnSince).count();
-        if (const std::optional<TTrip> trip = rules_.Feed(sample, secondsOn))
+        if (const std::optional<TTrip> trip = rules_.Feed(sample, counters_.Counts(), secondsOn))
             Trip(*trip);
     } catch (...) {
     }

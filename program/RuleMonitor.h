@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Watches the poll cycle's samples for the charge and energy counters and the armed stop rules
-// (one monitor at a time: it is the sample watch while it lives). Counters count every sample;
-// rules are looked at only while some are armed. A rule that trips latches a notice until
-// Acknowledge, says it in status panel 1, and, once the sample's routing has returned, writes
-// the notice into the log, emits Tripped and switches the output off through the output action
-// inside RunHandler, as the user's own click would. UI thread only.
+// Watches the poll cycle's samples (before the windows' sink) for the charge and energy counters
+// and the armed stop rules (one monitor at a time: it is the sample watch while it lives). Counters
+// count every sample; rules are looked at only while some are armed. A rule that trips latches a
+// notice until Acknowledge, says it in status panel 1, and, once the sample's routing has returned,
+// writes the notice into the log, emits Tripped and switches the output off through the output
+// action inside RunHandler, as the user's own click would. UI thread only.
 
 #include "program/ChargeCounter.h"
 #include "program/StopRule.h"
@@ -49,7 +49,7 @@ signals:
     void Acknowledged();
 
 private:
-    void OnSample(TSample &sample);
+    void OnSample(const TSample &sample);
     void Trip(const TTrip &trip);
 
     TChargeCounters counters_;

@@ -54,10 +54,10 @@ std::string ClockTime(std::chrono::system_clock::time_point t)
 } // namespace
 
 std::optional<double> RuleReading(const TStopRule &rule, const TSample &sample,
-                                  std::optional<double> secondsOn)
+                                  const TCounts &counts, std::optional<double> secondsOn)
 {
     const bool first = rule.channel != 2;
-    const TSample::Counted &counted = sample.counted[first ? 0 : 1];
+    const TChannelCount &counted = counts[first ? 0 : 1];
     switch (rule.kind) {
     case RuleKind::CurrentAbove:
     case RuleKind::CurrentBelow: return sample.Value(first ? Quantity::IOut1 : Quantity::IOut2);
@@ -108,12 +108,13 @@ void TRuleSet::RestartRuns()
     runs_.assign(rules_.size(), 0);
 }
 
-std::optional<TTrip> TRuleSet::Feed(const TSample &sample, std::optional<double> secondsOn)
+std::optional<TTrip> TRuleSet::Feed(const TSample &sample, const TCounts &counts,
+                                    std::optional<double> secondsOn)
 {
     std::optional<TTrip> trip;
     for (size_t k = 0; k < rules_.size(); ++k) {
         const TStopRule &rule = rules_[k];
-        const std::optional<double> reading = RuleReading(rule, sample, secondsOn);
+        const std::optional<double> reading = RuleReading(rule, sample, counts, secondsOn);
         if (!reading || !RuleCrossed(rule, *reading)) {
             runs_[k] = 0;
             continue;

@@ -37,10 +37,10 @@ struct TStopRule
     }
 };
 
-// What a rule reads in a sample: the channel's measured value, its power, its counted charge or
-// energy, or secondsOn for a time rule; missing when the sample lacks it.
+// What a rule reads at a sample: the channel's measured value or its power, the charge or energy
+// counted up to it, or secondsOn for a time rule; missing when the sample lacks it.
 std::optional<double> RuleReading(const TStopRule &rule, const TSample &sample,
-                                  std::optional<double> secondsOn);
+                                  const TCounts &counts, std::optional<double> secondsOn);
 // Above and below are strict; a charge, energy or time is reached at the limit.
 bool RuleCrossed(const TStopRule &rule, double reading);
 
@@ -69,7 +69,8 @@ public:
     // The next sample: a rule whose reading crosses its limit counts one more in its run, any
     // other (a reading missing included) starts its run again. The first rule in the list whose
     // run reaches its count trips; every run then starts afresh.
-    std::optional<TTrip> Feed(const TSample &sample, std::optional<double> secondsOn);
+    std::optional<TTrip> Feed(const TSample &sample, const TCounts &counts,
+                              std::optional<double> secondsOn);
     void RestartRuns();
 
 private:

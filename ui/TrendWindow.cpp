@@ -53,7 +53,7 @@ const StatRow kStatRows[] = {
     {"CH2 A set", 2, Quantity::ISet2}, {"CH2 W", 2, std::nullopt},
 };
 
-// After them, per channel, what the counters hold: only the latest, as they only grow.
+// After them, per channel, what the counters hold now, whatever the span.
 struct CountRow
 {
     const char *name;
@@ -67,10 +67,10 @@ const CountRow kCountRows[] = {
     {"CH2 Wh", 2, true},
 };
 
-std::optional<double> CountValue(const TSample &sample, const CountRow &row)
+std::optional<double> CountValue(const TCounts &counts, const CountRow &row)
 {
-    const TSample::Counted &counted = sample.counted[row.channel == 1 ? 0 : 1];
-    return row.energy ? counted.wattHours : counted.ampereHours;
+    const TChannelCount &count = counts[row.channel == 1 ? 0 : 1];
+    return row.energy ? count.wattHours : count.ampereHours;
 }
 
 Quantity QuantityFor(int channel, TrendSeries which)
@@ -457,9 +457,7 @@ void TTrendWindow::FillStats(size_t first, size_t last)
         SetText(stats_->item(rowIndex, 3), n ? Number(sum / static_cast<double>(n)) : none);
     }
     for (size_t r = 0; r < std::size(kCountRows); ++r) {
-        std::optional<double> latest;
-        for (size_t i = last; i > first && !latest; --i)
-            latest = CountValue(history_.At(i - 1), kCountRows[r]);
+        const std::optional<double> latest = CountValue(counts_, kCountRows[r]);
         const int rowIndex = static_cast<int>(std::size(kStatRows) + r);
         const QString none = QStringLiteral("-");
         SetText(stats_->item(rowIndex, 0), latest ? Number(*latest) : none);

@@ -127,10 +127,10 @@ TEST_F(MeasurementLog, EventRowsGoInBetweenTheSamplesRows)
     ASSERT_TRUE(WaitFor([&] { return log.RowsWritten() == 3; }));
     log.Close();
     const auto start = SampleAt(10, 0).monotonic;
-    EXPECT_EQ(ReadFile(path), CsvLogHeader() + CsvLogRow(SampleAt(10, 1.0), start) +
+    EXPECT_EQ(ReadFile(path), CsvLogHeader() + CsvLogRow(SampleAt(10, 1.0), {}, start) +
                                   CsvEventRow(SampleAt(12, 0).wall, SampleAt(12, 0).monotonic,
                                               start, "Stopped, at last") +
-                                  CsvLogRow(SampleAt(13, 2.0), start));
+                                  CsvLogRow(SampleAt(13, 2.0), {}, start));
     log.AppendEvent("after", SampleAt(14, 0).wall, SampleAt(14, 0).monotonic);
     EXPECT_EQ(log.RowsWritten(), 3u);
 
@@ -143,7 +143,7 @@ TEST_F(MeasurementLog, EventRowsGoInBetweenTheSamplesRows)
     const auto from = SampleAt(20, 0).monotonic;
     EXPECT_EQ(ReadFile(path), CsvLogHeader() +
                                   CsvEventRow(SampleAt(20, 0).wall, from, from, "first") +
-                                  CsvLogRow(SampleAt(22, 3.0), from));
+                                  CsvLogRow(SampleAt(22, 3.0), {}, from));
 }
 
 TEST_F(MeasurementLog, EachRowIsInTheFileWhenReported)
@@ -159,7 +159,7 @@ TEST_F(MeasurementLog, EachRowIsInTheFileWhenReported)
         const TSample sample = SampleAt(100 + 3 * i, 12.0 + i);
         log.Append(sample);
         // Elapsed time counts from the log's first sample.
-        expected += CsvLogRow(sample, SampleAt(100, 0).monotonic);
+        expected += CsvLogRow(sample, {}, SampleAt(100, 0).monotonic);
         ASSERT_TRUE(WaitFor([&] { return reports.Rows() == size_t(i + 1); }));
         // Written through, not held in a buffer until the log closes.
         EXPECT_EQ(ReadFile(path), expected);
@@ -202,7 +202,7 @@ TEST_F(MeasurementLog, ReopeningStartsAFreshFileAndClock)
     log.Append(SampleAt(50, 2.0));
     log.Close();
     EXPECT_EQ(ReadFile(Path("a.csv")),
-              CsvLogHeader() + CsvLogRow(SampleAt(50, 2.0), SampleAt(50, 0).monotonic));
+              CsvLogHeader() + CsvLogRow(SampleAt(50, 2.0), {}, SampleAt(50, 0).monotonic));
     EXPECT_EQ(log.RowsWritten(), 1u);
 }
 
@@ -289,8 +289,9 @@ TEST_P(PartWayWrite, LeavesOnlyTheWholeRowsBefore)
     log.Close();
     EXPECT_EQ(reports.Failures(), std::vector<std::string>{row.reason});
     EXPECT_EQ(log.RowsWritten(), 2u);
-    const std::string kept = CsvLogHeader() + CsvLogRow(SampleAt(0, 0), SampleAt(0, 0).monotonic) +
-                             CsvLogRow(SampleAt(1, 1), SampleAt(0, 0).monotonic);
+    const std::string kept = CsvLogHeader() +
+                             CsvLogRow(SampleAt(0, 0), {}, SampleAt(0, 0).monotonic) +
+                             CsvLogRow(SampleAt(1, 1), {}, SampleAt(0, 0).monotonic);
     EXPECT_EQ(ReadFile(Path("log.csv")), kept);
     EXPECT_EQ(calls.load(), 5);
 }
@@ -356,7 +357,7 @@ TEST_F(MeasurementLog, StoppingOnAHungDiskLeavesTheRestToTheLogsThread)
     std::string expected = CsvLogHeader();
     for (int i = 0; i < 3; ++i) {
         log.Append(SampleAt(i, i));
-        expected += CsvLogRow(SampleAt(i, i), SampleAt(0, 0).monotonic);
+        expected += CsvLogRow(SampleAt(i, i), {}, SampleAt(0, 0).monotonic);
     }
     ASSERT_TRUE(WaitFor([&] { return disk->hanging.load(); }));
 
@@ -386,7 +387,7 @@ TEST_F(MeasurementLog, StoppingOnASlowDiskWaitsABoundedTimeInAll)
     std::string expected = CsvLogHeader();
     for (int i = 0; i < rows; ++i) {
         log.Append(SampleAt(i, i));
-        expected += CsvLogRow(SampleAt(i, i), SampleAt(0, 0).monotonic);
+        expected += CsvLogRow(SampleAt(i, i), {}, SampleAt(0, 0).monotonic);
     }
     ASSERT_TRUE(WaitFor([&] { return disk->hanging.load(); }));
     std::atomic<bool> closing{true};
@@ -449,7 +450,7 @@ TEST_F(MeasurementLog, ADiskThatStallsOrFallsBehindEndsTheLogWithNoHalfRow)
         ASSERT_TRUE(WaitFor([&] { return DescriptorsOn(path) == 0; }));
         log.Close();
         EXPECT_EQ(ReadFile(path),
-                  CsvLogHeader() + CsvLogRow(SampleAt(0, 1.0), SampleAt(0, 0).monotonic));
+                  CsvLogHeader() + CsvLogRow(SampleAt(0, 1.0), {}, SampleAt(0, 0).monotonic));
         EXPECT_EQ(reports.Failures().size(), 1u);
         EXPECT_EQ(disk->calls.load(), 3) << "nothing is written after the end";
     }
@@ -487,7 +488,7 @@ TEST_F(MeasurementLog, OpeningOnAShareThatHangsReturnsAndTheRowsFollowTheOpen)
     ASSERT_TRUE(WaitFor([&] { return reports.Rows() == 1; }, 20000));
     log.Close();
     reader.join();
-    EXPECT_EQ(received, CsvLogHeader() + CsvLogRow(SampleAt(0, 3.0), SampleAt(0, 0).monotonic));
+    EXPECT_EQ(received, CsvLogHeader() + CsvLogRow(SampleAt(0, 3.0), {}, SampleAt(0, 0).monotonic));
     EXPECT_TRUE(reports.Failures().empty());
 }
 
@@ -524,7 +525,7 @@ TEST_F(MeasurementLog, ReopeningTheFileOfALogLeftToFinishWaitsForIt)
             ASSERT_TRUE(WaitFor([&] { return second.Rows() == 1; }));
             log.Close();
             EXPECT_EQ(ReadFile(path),
-                      CsvLogHeader() + CsvLogRow(SampleAt(50, 2.0), SampleAt(50, 0).monotonic));
+                      CsvLogHeader() + CsvLogRow(SampleAt(50, 2.0), {}, SampleAt(50, 0).monotonic));
         }
         log.Close();
     }

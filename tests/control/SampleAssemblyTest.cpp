@@ -233,14 +233,15 @@ TEST_F(SampleAssembly, SinkRegisteredMidCycleWaitsForTheNextFullCycle)
     EXPECT_EQ(samples.size(), 1u);
 }
 
-// The watch sees each sample before the sink, and what it fills in reaches the sink; a watch
-// alone is enough for samples to be assembled.
-TEST_F(SampleAssembly, WatchSeesTheSampleFirstAndFillsWhatItCarries)
+// The watch sees each sample before the sink, the same sample; a watch alone is enough for
+// samples to be assembled.
+TEST_F(SampleAssembly, WatchSeesTheSampleBeforeTheSink)
 {
     std::vector<std::string> calls;
-    SetSampleWatch([&](TSample &sample) {
+    std::vector<TSample> watched;
+    SetSampleWatch([&](const TSample &sample) {
         calls.push_back("watch");
-        sample.counted[1].wattHours = 2.5;
+        watched.push_back(sample);
     });
     SetSampleSink([&](const TSample &sample) {
         calls.push_back("sink");
@@ -250,8 +251,10 @@ TEST_F(SampleAssembly, WatchSeesTheSampleFirstAndFillsWhatItCarries)
     Run(Cycle(kReadings, S("01", '1')));
     EXPECT_EQ(calls, (std::vector<std::string>{"watch", "sink"}));
     ASSERT_EQ(samples.size(), 1u);
-    EXPECT_EQ(samples[0].counted[1].wattHours, 2.5);
-    EXPECT_FALSE(samples[0].counted[0].ampereHours);
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0].values, samples[0].values);
+    EXPECT_EQ(watched[0].values, kValues);
+    EXPECT_EQ(watched[0].monotonic, samples[0].monotonic);
 
     SetSampleSink(nullptr);
     Run(Cycle(kReadings, S("01", '1')));

@@ -161,14 +161,16 @@ TEST(SampleCsv, LogRowIsTheRowWithTheCountersAndAnEmptyEvent)
     const TimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
     const char *const kCommon =
         "2026-12-16T18:04:05.250+01:00,2.500,12.001,0.5,4.998,1.25,12,1,5,2,independent,on";
-    TSample sample = Full();
-    EXPECT_EQ(CsvLogRow(sample, kStart), std::string(kCommon) + ",,,,,\n");
-    sample.counted[0] = {0.125, 1.5};
-    sample.counted[1] = {0.0, std::nullopt};
-    EXPECT_EQ(CsvLogRow(sample, kStart), std::string(kCommon) + ",0.125,1.5,0,,\n");
+    const TSample sample = Full();
+    EXPECT_EQ(CsvLogRow(sample, {}, kStart), std::string(kCommon) + ",,,,,\n");
+    TCounts counts;
+    counts[0] = {0.125, 1.5};
+    counts[1] = {0.0, std::nullopt};
+    const std::string logRow = CsvLogRow(sample, counts, kStart);
+    EXPECT_EQ(logRow, std::string(kCommon) + ",0.125,1.5,0,,\n");
     // Its first columns are the export's row.
     const std::string row = CsvRow(sample, kStart);
-    EXPECT_EQ(CsvLogRow(sample, kStart).substr(0, row.size() - 1), row.substr(0, row.size() - 1));
+    EXPECT_EQ(logRow.substr(0, row.size() - 1), row.substr(0, row.size() - 1));
 }
 
 TEST(SampleCsv, EventRowHasItsTimeAndQuotedTextAndEveryOtherCellEmpty)

@@ -189,9 +189,7 @@ TEST_F(TrendSession, EveryAnsweredCycleIsAPointAndALogRow)
     }
     EXPECT_NE(history.At(0).Value(Quantity::IOut1), history.At(0).Value(Quantity::IOut2));
     // The panel's counters count from the first sample on: psusim's 1 A on channel 1.
-    EXPECT_EQ(history.At(0).counted[0].ampereHours, 0.0);
-    ASSERT_TRUE(history.At(n - 1).counted[0].ampereHours);
-    EXPECT_GT(*history.At(n - 1).counted[0].ampereHours, 0.0);
+    EXPECT_GT(windows->Measurements.Rules().Counters().Of(1).AmpereHours(), 0.0);
 
     ASSERT_TRUE(WaitUntil([&] { return windows->Measurements.Log().RowsWritten() == n; }));
     Trigger("StopLog1");

@@ -79,17 +79,16 @@ TEST_P(ChargeCounting, TrapezoidsOverTheSamplesTimes)
 INSTANTIATE_TEST_SUITE_P(Cases, ChargeCounting, ::testing::ValuesIn(kCounterCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(ChargeCounters, ChannelsCountApartAndFillTheSample)
+TEST(ChargeCounters, ChannelsCountApart)
 {
     TChargeCounters counters;
     counters.Add(SampleOf({0, 2, 1}));
-    TSample last = SampleOf({7200, 2, kMissing});
-    counters.Add(last);
-    counters.Fill(last);
-    EXPECT_EQ(last.counted[0].ampereHours, 0.0);
-    EXPECT_EQ(last.counted[0].wattHours, 0.0);
-    EXPECT_DOUBLE_EQ(*last.counted[1].ampereHours, 0.5);
-    EXPECT_DOUBLE_EQ(*last.counted[1].wattHours, 2.0);
+    counters.Add(SampleOf({7200, 2, kMissing}));
+    const TCounts counts = counters.Counts();
+    EXPECT_EQ(counts[0].ampereHours, 0.0);
+    EXPECT_EQ(counts[0].wattHours, 0.0);
+    EXPECT_DOUBLE_EQ(*counts[1].ampereHours, 0.5);
+    EXPECT_DOUBLE_EQ(*counts[1].wattHours, 2.0);
 }
 
 TEST(ChargeCounters, ABreakLeavesTheIntervalAcrossItUncounted)

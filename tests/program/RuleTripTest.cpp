@@ -41,10 +41,12 @@ protected:
         SupplyRig::ActAsLinked();
         ControlState.ModelIndex = 1;
         ControlState.TrackCommand = "TRACK0";
-        // As the windows' sink does: every sample into the log.
+        // As the windows' sink does: every sample into the log, with what the monitor (the
+        // watch, called before the sink) has counted up to it.
         SetSampleSink([this](const TSample &sample) {
             samples.push_back(sample);
-            log.Append(sample);
+            counts.push_back(monitor->Counters().Counts());
+            log.Append(sample, counts.back());
         });
         monitor = std::make_unique<TRuleMonitor>();
         QObject::connect(monitor.get(), &TRuleMonitor::Tripped,
@@ -72,6 +74,7 @@ protected:
     TMeasurementLog log;
     std::unique_ptr<TRuleMonitor> monitor;
     std::vector<TSample> samples;
+    std::vector<TCounts> counts; // at each sample
     std::vector<TTrip> trips;
 };
 
@@ -125,13 +128,14 @@ TEST_F(RuleTrip, CurrentRuleTripsWhenTheLoadPushesTheCurrentBelowIt)
     log.Close();
     std::string expected = CsvLogHeader();
     for (size_t k = 0; k < samples.size(); ++k) {
-        expected += CsvLogRow(samples[k], samples[0].monotonic);
+        expected += CsvLogRow(samples[k], counts[k], samples[0].monotonic);
         if (k == below + 1)
             expected += CsvEventRow(trip.wall, trip.monotonic, samples[0].monotonic, text);
     }
     EXPECT_EQ(ReadFile(path), expected);
     // The counters' columns are filled in.
-    EXPECT_TRUE(samples.back().counted[0].ampereHours);
+    EXPECT_EQ(counts[0][0].ampereHours, 0.0);
+    EXPECT_GT(*counts.back()[0].ampereHours, 0.0);
 
     // The notice stays until acknowledged.
     bool acknowledged = false;
@@ -217,10 +221,11 @@ TEST_F(RuleTrip, CountersHoldPsusimsKnownCurrentOverTheSamplesTimes)
     EXPECT_DOUBLE_EQ(monitor->Counters().Of(2).WattHours(), two.wattHours);
     // At about 2.9 s a cycle, at least a few seconds of each ampere were counted.
     EXPECT_GT(one.ampereHours, 1.0 * 5 / 3600);
-    // What each sample carries is what was counted up to it.
-    EXPECT_EQ(samples.back().counted[0].ampereHours, monitor->Counters().Of(1).AmpereHours());
-    EXPECT_EQ(samples.back().counted[1].wattHours, monitor->Counters().Of(2).WattHours());
-    EXPECT_EQ(samples[first].counted[0].ampereHours, samples[first - 1].counted[0].ampereHours);
+    // The sink finds the counters up to its sample; nothing added across the switch-off.
+    EXPECT_EQ(counts.back()[0].ampereHours, monitor->Counters().Of(1).AmpereHours());
+    EXPECT_EQ(counts.back()[1].wattHours, monitor->Counters().Of(2).WattHours());
+    EXPECT_EQ(counts[first][0].ampereHours, counts[first - 1][0].ampereHours);
+    EXPECT_GT(*counts[first - 1][0].ampereHours, *counts[first - 2][0].ampereHours);
 
     monitor->ResetCounters(1);
     EXPECT_EQ(monitor->Counters().Of(1).AmpereHours(), 0.0);

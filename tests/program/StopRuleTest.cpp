@@ -16,9 +16,9 @@ namespace {
 using namespace std::chrono;
 constexpr std::nullopt_t kMissing = std::nullopt;
 
-// A sample whose channel holds reading where the rule looks for it (for power: volts, at 1 A),
-// the other channel holding what would cross any rule.
-TSample SampleFor(const TStopRule &rule, std::optional<double> reading, int index)
+// A sample and counts whose channel holds reading where the rule looks for it (for power: volts,
+// at 1 A), the other channel holding what would cross any rule.
+TSample SampleFor(const TStopRule &rule, std::optional<double> reading, int index, TCounts &counts)
 {
     TSample sample;
     sample.monotonic = steady_clock::time_point(seconds(100 + 3 * index));
@@ -31,8 +31,9 @@ TSample SampleFor(const TStopRule &rule, std::optional<double> reading, int inde
     const auto otherI = first ? Quantity::IOut2 : Quantity::IOut1;
     sample.values[static_cast<size_t>(otherV)] = rule.kind == RuleKind::VoltageBelow ? -1 : 1e6;
     sample.values[static_cast<size_t>(otherI)] = rule.kind == RuleKind::CurrentBelow ? -1 : 1e6;
-    sample.counted[first ? 1 : 0] = {1e6, 1e6};
-    TSample::Counted &counted = sample.counted[first ? 0 : 1];
+    counts[first ? 1 : 0] = {1e6, 1e6};
+    TChannelCount &counted = counts[first ? 0 : 1];
+    counted = {};
     switch (rule.kind) {
     case RuleKind::CurrentAbove:
     case RuleKind::CurrentBelow:
@@ -101,11 +102,12 @@ TEST_P(StopRules, TripOnTheSampleThatCompletesTheRun)
     rules.Arm({c.rule});
     std::optional<size_t> tripped;
     for (size_t k = 0; k < c.readings.size(); ++k) {
-        const TSample sample = SampleFor(c.rule, c.readings[k], static_cast<int>(k));
+        TCounts counts;
+        const TSample sample = SampleFor(c.rule, c.readings[k], static_cast<int>(k), counts);
         const std::optional<double> secondsOn =
             c.rule.kind == RuleKind::TimeOn ? c.readings[k] : std::optional<double>(12.0);
-        EXPECT_EQ(RuleReading(c.rule, sample, secondsOn), c.readings[k]) << "sample " << k;
-        if (const auto trip = rules.Feed(sample, secondsOn)) {
+        EXPECT_EQ(RuleReading(c.rule, sample, counts, secondsOn), c.readings[k]) << "sample " << k;
+        if (const auto trip = rules.Feed(sample, counts, secondsOn)) {
             ASSERT_FALSE(tripped) << "a second trip at sample " << k;
             tripped = k;
             EXPECT_EQ(trip->rule, c.rule);
@@ -135,13 +137,13 @@ TEST(StopRuleSet, TheFirstRuleInTheListTripsAndEveryRunStartsAfresh)
     const TStopRule under{2, RuleKind::CurrentBelow, 0.5, 2};
     TRuleSet rules;
     rules.Arm({over, under});
-    EXPECT_FALSE(rules.Feed(Currents(2.0, 0.1, 0), {}));
-    const auto trip = rules.Feed(Currents(2.0, 0.1, 1), {});
+    EXPECT_FALSE(rules.Feed(Currents(2.0, 0.1, 0), {}, {}));
+    const auto trip = rules.Feed(Currents(2.0, 0.1, 1), {}, {});
     ASSERT_TRUE(trip);
     EXPECT_EQ(trip->rule, over);
     // Both runs start again: one more crossing sample is not enough for either.
-    EXPECT_FALSE(rules.Feed(Currents(2.0, 0.1, 2), {}));
-    const auto next = rules.Feed(Currents(0.0, 0.1, 3), {});
+    EXPECT_FALSE(rules.Feed(Currents(2.0, 0.1, 2), {}, {}));
+    const auto next = rules.Feed(Currents(0.0, 0.1, 3), {}, {});
     ASSERT_TRUE(next);
     EXPECT_EQ(next->rule, under);
 }
@@ -151,16 +153,16 @@ TEST(StopRuleSet, ArmingAgainOrRestartingForgetsTheRuns)
     const TStopRule rule{1, RuleKind::CurrentAbove, 1.0, 2};
     TRuleSet rules;
     rules.Arm({rule});
-    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 0), {}));
+    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 0), {}, {}));
     rules.RestartRuns();
-    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 1), {}));
+    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 1), {}, {}));
     rules.Arm({rule});
-    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 2), {}));
-    EXPECT_TRUE(rules.Feed(Currents(2.0, 0, 3), {}));
+    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 2), {}, {}));
+    EXPECT_TRUE(rules.Feed(Currents(2.0, 0, 3), {}, {}));
     rules.DisarmAll();
     EXPECT_FALSE(rules.Any());
-    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 4), {}));
-    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 5), {}));
+    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 4), {}, {}));
+    EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 5), {}, {}));
 }
 
 class TimeZone
