@@ -167,6 +167,68 @@ TEST_F(RuleTrip, ARuleDisarmedSendsNothing)
     EXPECT_EQ(rig.panel.StatusText(StatusPanel::Panel1), "");
 }
 
+// Rules on what the monitor counts and times, against psusim's steady readings: each trips on
+// the first sample that reaches its limit, once.
+struct CountedRuleRow
+{
+    const char *name;
+    TStopRule rule;
+};
+
+class CountedRuleTrip : public RuleTrip, public ::testing::WithParamInterface<CountedRuleRow>
+{
+};
+
+// clang-format off
+const CountedRuleRow kCountedRuleRows[] = {
+    // 1 A on channel 1: 0.002 Ah after 7.2 s.
+    {"chargeReached", {1, RuleKind::ChargeReached, 0.002, 1}},
+    // 5 V x 0.5 A on channel 2: 0.005 Wh after 7.2 s.
+    {"energyReached", {2, RuleKind::EnergyReached, 0.005, 1}},
+    {"timeOnReached", {1, RuleKind::TimeOn, 5.0, 1}},
+    // 10 V x 1 A on channel 1, over 9.5 W in every sample.
+    {"powerAbove", {1, RuleKind::PowerAbove, 9.5, 2}},
+};
+// clang-format on
+
+TEST_P(CountedRuleTrip, TripsOnTheFirstSampleThatReachesTheLimit)
+{
+    const TStopRule rule = GetParam().rule;
+    monitor->Arm({rule});
+    SwitchOn();
+    const auto on = ControlState.OutputOnSince;
+    ASSERT_TRUE(rig.WaitForLine("OUT0", 60000));
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return !ControlState.OutputOn; }));
+    ASSERT_EQ(trips.size(), 1u);
+    const TTrip &trip = trips[0];
+    EXPECT_EQ(trip.rule, rule);
+    size_t at = 0;
+    while (at < samples.size() && samples[at].monotonic != trip.monotonic)
+        ++at;
+    ASSERT_LT(at, samples.size());
+    EXPECT_EQ(at + 1, samples.size()) << "samples went on after the trip";
+    const auto reading = [&](size_t k) {
+        return RuleReading(rule, samples[k], counts[k],
+                           std::chrono::duration<double>(samples[k].monotonic - on).count());
+    };
+    ASSERT_TRUE(reading(at));
+    EXPECT_EQ(trip.reading, *reading(at));
+    EXPECT_TRUE(RuleCrossed(rule, trip.reading));
+    // The run of crossing samples it needed, and none before it.
+    const size_t run = static_cast<size_t>(rule.samples);
+    ASSERT_GE(at + 1, run);
+    for (size_t k = 0; k + run <= at; ++k)
+        EXPECT_FALSE(RuleCrossed(rule, *reading(k))) << "sample " << k;
+    EXPECT_EQ(monitor->NoticeText(), TripText(trip));
+    EXPECT_EQ(rig.panel.StatusText(StatusPanel::Panel1), TripText(trip));
+    SupplyRig::Serve(3000);
+    EXPECT_EQ(rig.CountLines("OUT0"), 1u);
+    EXPECT_EQ(trips.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, CountedRuleTrip, ::testing::ValuesIn(kCountedRuleRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // Expected charge and energy of a channel: the trapezoids of each pair of samples in a row
 // within one stretch of output on, in the order the counter adds them.
 struct Expected
