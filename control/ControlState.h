@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,11 @@ struct TControlState
     // Replies placed under the running sequence: the reply to its k-th query is its k-th.
     std::atomic<uint8_t> ReplyCount{0};
     std::atomic<bool> OutputOn{false};
+    // The panel's switch-ons of the output: how many so far (never back to 0, not even by
+    // Reset, so that a new one is always told from an old one) and when the latest was. The
+    // counters and stop rules tell one stretch of output on from the next by them. UI thread.
+    uint64_t OutputOnCount = 0;
+    std::chrono::steady_clock::time_point OutputOnSince;
     std::atomic<bool> PollEnabled{false};
     std::atomic<bool> AwaitingReply{false};
     TPendingSetpoints PendingSetpoint;

@@ -47,7 +47,7 @@ bool TMeasurementLog::Open(const std::string &path, Events events, std::string *
     shared->events = std::move(events);
     shared->path = path;
     shared->stallLimit = stallLimit_;
-    shared->queue.assign(1, CsvHeader());
+    shared->queue.assign(1, CsvLogHeader());
     // Opening is the disk's first piece of work: a share that hangs in it is a stalled disk.
     shared->busy = true;
     shared->busySince = Clock::now();
@@ -76,7 +76,7 @@ bool TMeasurementLog::Open(const std::string &path, Events events, std::string *
     return true;
 }
 
-void TMeasurementLog::Append(const TSample &sample)
+void TMeasurementLog::Append(const TSample &sample, const TCounts &counts)
 {
     if (!Running())
         return;
@@ -84,7 +84,24 @@ void TMeasurementLog::Append(const TSample &sample)
         start_ = sample.monotonic;
         started_ = true;
     }
-    std::string row = CsvRow(sample, start_);
+    Queue(CsvLogRow(sample, counts, start_));
+}
+
+void TMeasurementLog::AppendEvent(const std::string &text,
+                                  std::chrono::system_clock::time_point wall,
+                                  std::chrono::steady_clock::time_point monotonic)
+{
+    if (!Running())
+        return;
+    if (!started_) {
+        start_ = monotonic;
+        started_ = true;
+    }
+    Queue(CsvEventRow(wall, monotonic, start_, text));
+}
+
+void TMeasurementLog::Queue(std::string row)
+{
     Shared &shared = *shared_;
     {
         std::lock_guard<std::mutex> lock(shared.mutex);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The measurement log: a CSV file that gets one row per sample. The file is opened, and rows
+// The measurement log: a CSV file that gets one row per sample, and one per event (a stop rule
+// tripping) in between (SampleCsv.h). The file is opened, and rows
 // are written and synced, on a thread of the log's own, so a slow or failing disk holds neither
 // the UI nor the poll; the first failure ends the log and is reported once. A row the disk took
 // only in part is cut off again, so the file holds whole rows only.
@@ -59,8 +60,12 @@ public:
     // Creates or empties the file and queues the header; false with the reason when the file
     // is known within kOpenWait not to open. A log already running is closed first.
     bool Open(const std::string &path, Events events, std::string *reason);
-    // Queues the sample's row. Nothing when no log runs.
-    void Append(const TSample &sample);
+    // Queues the sample's row, with what the counters held (none: empty cells). Nothing when no
+    // log runs.
+    void Append(const TSample &sample, const TCounts &counts = {});
+    // Queues an event's row, at the time given. Nothing when no log runs.
+    void AppendEvent(const std::string &text, std::chrono::system_clock::time_point wall,
+                     std::chrono::steady_clock::time_point monotonic);
     // Writes what is queued, then closes the file. Nothing when no log runs. It waits at most
     // kCloseWait; what is left is written by the log's thread alone.
     void Close();
@@ -103,6 +108,7 @@ private:
     static void End(Shared &shared, const std::string &reason);
     static bool WriteRow(Shared &shared, int fd, const std::string &bytes, off_t start,
                          std::string *reason);
+    void Queue(std::string row);
 
     WriteFunction write_;
     std::chrono::milliseconds stallLimit_;

@@ -33,6 +33,16 @@ struct TSample
     std::optional<double> Power(int channel) const;
 };
 
+// What the charge and energy counters held once a sample was counted, per channel (1 and 2 at
+// [0] and [1]); empty while no counter runs. Kept beside the samples, not in them: the history
+// holds a day of samples.
+struct TChannelCount
+{
+    std::optional<double> ampereHours;
+    std::optional<double> wattHours;
+};
+using TCounts = std::array<TChannelCount, 2>;
+
 // A reply text as a sample value: missing unless it is a finite number.
 std::optional<double> SampleValue(const std::string &text);
 // The status reply's output mode (code at offsets 4 and 6) and output state (offset 12), each

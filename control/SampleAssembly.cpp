@@ -6,6 +6,7 @@ namespace {
 constexpr unsigned kAllQuantities = (1u << kQuantities) - 1;
 
 SampleSink gSink;
+SampleWatch gWatch;
 
 struct Assembly
 {
@@ -22,10 +23,17 @@ void SetSampleSink(SampleSink sink)
     gAssembly = Assembly();
 }
 
+void SetSampleWatch(SampleWatch watch)
+{
+    gWatch = std::move(watch);
+    if (!gWatch && !gSink)
+        gAssembly = Assembly();
+}
+
 void NoteMonitorReply(const QueryStep &step, unsigned count, const std::string &bytes)
 {
     // A chunk without the final CR completes no reply: its count is still the previous one's.
-    if (!gSink || bytes.empty() || bytes.back() != '\r')
+    if ((!gSink && !gWatch) || bytes.empty() || bytes.back() != '\r')
         return;
     if (count == 1)
         gAssembly = Assembly();
@@ -46,9 +54,13 @@ void NoteMonitorReply(const QueryStep &step, unsigned count, const std::string &
         done.sample.wall = std::chrono::system_clock::now();
         done.sample.mode = SampleMode(bytes);
         done.sample.output = SampleOutput(bytes);
-        // Copied: the sink may replace itself.
+        // Copied: either may replace itself or the other.
+        const SampleWatch watch = gWatch;
         const SampleSink sink = gSink;
-        sink(done.sample);
+        if (watch)
+            watch(done.sample);
+        if (sink)
+            sink(done.sample);
         break;
     }
     default: break;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Assembles a sample from the poll cycle's routed replies and hands it to the one sink the
-// windows register. No sink: the router's replies are not even looked at. UI thread only.
+// Assembles a sample from the poll cycle's routed replies and hands it to the one watch the
+// layer above registers (counters and stop rules), then to the one sink the windows register.
+// Neither: the router's replies are not even looked at. UI thread only.
 
 #include "control/QuerySequences.h"
 #include "control/Sample.h"
@@ -12,6 +13,11 @@
 using SampleSink = std::function<void(const TSample &sample)>;
 // Replaces the sink; an empty one stops sampling and drops the cycle being assembled.
 void SetSampleSink(SampleSink sink);
+
+// Sees each completed sample before the sink: the counters count it there, so that the sink
+// finds them up to it. Replaces the watch; an empty one removes it.
+using SampleWatch = std::function<void(const TSample &sample)>;
+void SetSampleWatch(SampleWatch watch);
 
 // The router's note of the count-th reply under the poll sequence (bytes as received, with the
 // terminator; a lone CR for a reply that never came, whose value the sample leaves empty). The

@@ -55,11 +55,34 @@ std::string CsvHeader()
            "mode,output\n";
 }
 
+namespace {
+
+// The row's time and its seconds from start.
+std::string Times(std::chrono::system_clock::time_point wall,
+                  std::chrono::steady_clock::time_point monotonic,
+                  std::chrono::steady_clock::time_point start)
+{
+    return IsoLocalTime(wall) + ',' +
+           Fixed3(std::chrono::duration<double>(monotonic - start).count());
+}
+
+// A cell as RFC 4180 has it: quoted, with quotes doubled.
+std::string Quoted(const std::string &text)
+{
+    std::string cell = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            cell += '"';
+        cell += c;
+    }
+    return cell + '"';
+}
+
+} // namespace
+
 std::string CsvRow(const TSample &sample, std::chrono::steady_clock::time_point start)
 {
-    std::string row = IsoLocalTime(sample.wall);
-    row += ',';
-    row += Fixed3(std::chrono::duration<double>(sample.monotonic - start).count());
+    std::string row = Times(sample.wall, sample.monotonic, start);
     for (const auto &value : sample.values) {
         row += ',';
         if (value)
@@ -72,6 +95,36 @@ std::string CsvRow(const TSample &sample, std::chrono::steady_clock::time_point 
         row += *sample.output ? "on" : "off";
     row += '\n';
     return row;
+}
+
+std::string CsvLogHeader()
+{
+    std::string header = CsvHeader();
+    header.pop_back();
+    return header + ",charge1_Ah,energy1_Wh,charge2_Ah,energy2_Wh,event\n";
+}
+
+std::string CsvLogRow(const TSample &sample, const TCounts &counts,
+                      std::chrono::steady_clock::time_point start)
+{
+    std::string row = CsvRow(sample, start);
+    row.pop_back();
+    for (const TChannelCount &count : counts) {
+        for (const auto &value : {count.ampereHours, count.wattHours}) {
+            row += ',';
+            if (value)
+                row += Shortest(*value);
+        }
+    }
+    return row + ",\n";
+}
+
+std::string CsvEventRow(std::chrono::system_clock::time_point wall,
+                        std::chrono::steady_clock::time_point monotonic,
+                        std::chrono::steady_clock::time_point start, const std::string &text)
+{
+    // Eight values, mode, output and four counters: empty.
+    return Times(wall, monotonic, start) + std::string(14, ',') + ',' + Quoted(text) + '\n';
 }
 
 std::string IsoLocalTime(std::chrono::system_clock::time_point t)

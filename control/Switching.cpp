@@ -32,6 +32,8 @@ bool SwitchOutputOn()
     ControlState.ReplyMode = rmMonitor;
     Panel().SetOutputCaption("ON");
     ControlState.OutputOn = true;
+    ++ControlState.OutputOnCount;
+    ControlState.OutputOnSince = std::chrono::steady_clock::now();
     ControlState.PollEnabled = true;
     RestartReplyCount(0);
     return true;

@@ -29,6 +29,7 @@ TMeasurements::TMeasurements(TForm1 &main) : main_(main)
             [this] { RunHandler([this] { StartLog(); }); });
     connect(&main, &TForm1::StopLogRequested, this, [this] { RunHandler([this] { StopLog(); }); });
     EnableAction(main_, "StopLog1", false);
+    rules_.SetEventLog(&log_);
     // From the start, so that a trend window opened later shows what came before it.
     SetSampleSink([this](const TSample &sample) { OnSample(sample); });
 }
@@ -50,10 +51,14 @@ void TMeasurements::OnSample(const TSample &sample)
 {
     // Called by the router; whatever goes wrong here must not reach the routing.
     try {
+        // The rule monitor, the sample watch, has counted this sample already.
+        const TCounts counts = rules_.Counters().Counts();
         history_.Add(sample);
-        log_.Append(sample);
-        if (trend_)
+        log_.Append(sample, counts);
+        if (trend_) {
+            trend_->SetCounts(counts);
             trend_->SamplesChanged();
+        }
     } catch (...) {
     }
 }
@@ -63,6 +68,7 @@ void TMeasurements::ShowTrend()
     if (!trend_) {
         trend_ = std::make_unique<TTrendWindow>(history_);
         trend_->SetFileChooser(choose_);
+        trend_->SetCounts(rules_.Counters().Counts());
         ShowLogState();
         // Right of the main window, else left of it, else as far right as the screen allows.
         const QRect main = main_.frameGeometry();

@@ -6,6 +6,7 @@
 
 #include "control/MeasurementLog.h"
 #include "control/SampleHistory.h"
+#include "program/RuleMonitor.h"
 #include "ui/SaveFileChooser.h"
 
 #include <QObject>
@@ -31,6 +32,8 @@ public:
     TTrendWindow *Trend() const { return trend_.get(); }
     const TSampleHistory &History() const { return history_; }
     const TMeasurementLog &Log() const { return log_; }
+    // The counters that fill the samples and the log's counter columns, and the stop rules.
+    TRuleMonitor &Rules() { return rules_; }
 
 private:
     void OnSample(const TSample &sample);
@@ -44,5 +47,6 @@ private:
     unsigned logGeneration_ = 0;
     TSampleHistory history_;
     TMeasurementLog log_;
+    TRuleMonitor rules_; // after the log, whose event rows it writes
     std::unique_ptr<TTrendWindow> trend_;
 };

@@ -53,6 +53,26 @@ const StatRow kStatRows[] = {
     {"CH2 A set", 2, Quantity::ISet2}, {"CH2 W", 2, std::nullopt},
 };
 
+// After them, per channel, what the counters hold now, whatever the span.
+struct CountRow
+{
+    const char *name;
+    int channel;
+    bool energy; // Wh, else Ah
+};
+const CountRow kCountRows[] = {
+    {"CH1 Ah", 1, false},
+    {"CH1 Wh", 1, true},
+    {"CH2 Ah", 2, false},
+    {"CH2 Wh", 2, true},
+};
+
+std::optional<double> CountValue(const TCounts &counts, const CountRow &row)
+{
+    const TChannelCount &count = counts[row.channel == 1 ? 0 : 1];
+    return row.energy ? count.wattHours : count.ampereHours;
+}
+
 Quantity QuantityFor(int channel, TrendSeries which)
 {
     static const Quantity kMap[2][4] = {
@@ -177,12 +197,15 @@ TTrendWindow::TTrendWindow(const TSampleHistory &history, QWidget *parent)
     for (int channel = 1; channel <= 2; ++channel)
         chartLayout->addWidget(channels_[channel].view);
 
-    stats_ = new QTableWidget(static_cast<int>(std::size(kStatRows)), 4, this);
+    stats_ =
+        new QTableWidget(static_cast<int>(std::size(kStatRows) + std::size(kCountRows)), 4, this);
     stats_->setObjectName(QStringLiteral("TrendStats"));
     stats_->setHorizontalHeaderLabels({QStringLiteral("latest"), QStringLiteral("min"),
                                        QStringLiteral("max"), QStringLiteral("mean")});
     QStringList rowNames;
     for (const StatRow &row : kStatRows)
+        rowNames << QString::fromLatin1(row.name);
+    for (const CountRow &row : kCountRows)
         rowNames << QString::fromLatin1(row.name);
     stats_->setVerticalHeaderLabels(rowNames);
     stats_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -432,6 +455,14 @@ void TTrendWindow::FillStats(size_t first, size_t last)
         SetText(stats_->item(rowIndex, 1), n ? Number(low) : none);
         SetText(stats_->item(rowIndex, 2), n ? Number(high) : none);
         SetText(stats_->item(rowIndex, 3), n ? Number(sum / static_cast<double>(n)) : none);
+    }
+    for (size_t r = 0; r < std::size(kCountRows); ++r) {
+        const std::optional<double> latest = CountValue(counts_, kCountRows[r]);
+        const int rowIndex = static_cast<int>(std::size(kStatRows) + r);
+        const QString none = QStringLiteral("-");
+        SetText(stats_->item(rowIndex, 0), latest ? Number(*latest) : none);
+        for (int c = 1; c < 4; ++c)
+            SetText(stats_->item(rowIndex, c), none);
     }
 }
 

@@ -37,6 +37,8 @@ public:
     // A sample was added to the history.
     void SamplesChanged();
     void SetLogStatus(const QString &text);
+    // What the charge and energy counters hold, for the table; shown with the next redraw.
+    void SetCounts(const TCounts &counts) { counts_ = counts; }
 
     void SetSpan(TrendSpan span);
     TrendSpan Span() const { return span_; }
@@ -87,4 +89,5 @@ private:
     QPushButton *pause_ = nullptr;
     QLabel *logStatus_ = nullptr;
     QTableWidget *stats_ = nullptr;
+    TCounts counts_{};
 };

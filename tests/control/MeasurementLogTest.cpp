@@ -112,6 +112,40 @@ protected:
     std::string Path(const char *name) const { return dir.filePath(name).toStdString(); }
 };
 
+// An event's row goes in between the samples' rows, in the order queued, its elapsed time
+// counted from the log's first row; a log that is not running takes none.
+TEST_F(MeasurementLog, EventRowsGoInBetweenTheSamplesRows)
+{
+    TMeasurementLog log;
+    log.AppendEvent("before", SampleAt(1, 0).wall, SampleAt(1, 0).monotonic);
+    std::string reason;
+    const std::string path = Path("log.csv");
+    ASSERT_TRUE(log.Open(path, {}, &reason)) << reason;
+    log.Append(SampleAt(10, 1.0));
+    log.AppendEvent("Stopped, at last", SampleAt(12, 0).wall, SampleAt(12, 0).monotonic);
+    log.Append(SampleAt(13, 2.0));
+    ASSERT_TRUE(WaitFor([&] { return log.RowsWritten() == 3; }));
+    log.Close();
+    const auto start = SampleAt(10, 0).monotonic;
+    EXPECT_EQ(ReadFile(path), CsvLogHeader() + CsvLogRow(SampleAt(10, 1.0), {}, start) +
+                                  CsvEventRow(SampleAt(12, 0).wall, SampleAt(12, 0).monotonic,
+                                              start, "Stopped, at last") +
+                                  CsvLogRow(SampleAt(13, 2.0), {}, start));
+    log.AppendEvent("after", SampleAt(14, 0).wall, SampleAt(14, 0).monotonic);
+    EXPECT_EQ(log.RowsWritten(), 3u);
+
+    // An event first: the elapsed time counts from it.
+    ASSERT_TRUE(log.Open(path, {}, &reason)) << reason;
+    log.AppendEvent("first", SampleAt(20, 0).wall, SampleAt(20, 0).monotonic);
+    log.Append(SampleAt(22, 3.0));
+    ASSERT_TRUE(WaitFor([&] { return log.RowsWritten() == 2; }));
+    log.Close();
+    const auto from = SampleAt(20, 0).monotonic;
+    EXPECT_EQ(ReadFile(path), CsvLogHeader() +
+                                  CsvEventRow(SampleAt(20, 0).wall, from, from, "first") +
+                                  CsvLogRow(SampleAt(22, 3.0), {}, from));
+}
+
 TEST_F(MeasurementLog, EachRowIsInTheFileWhenReported)
 {
     Reports reports;
@@ -120,12 +154,12 @@ TEST_F(MeasurementLog, EachRowIsInTheFileWhenReported)
     const std::string path = Path("log.csv");
     ASSERT_TRUE(log.Open(path, reports.Events(), &reason)) << reason;
     EXPECT_TRUE(log.Running());
-    std::string expected = CsvHeader();
+    std::string expected = CsvLogHeader();
     for (int i = 0; i < 3; ++i) {
         const TSample sample = SampleAt(100 + 3 * i, 12.0 + i);
         log.Append(sample);
         // Elapsed time counts from the log's first sample.
-        expected += CsvRow(sample, SampleAt(100, 0).monotonic);
+        expected += CsvLogRow(sample, {}, SampleAt(100, 0).monotonic);
         ASSERT_TRUE(WaitFor([&] { return reports.Rows() == size_t(i + 1); }));
         // Written through, not held in a buffer until the log closes.
         EXPECT_EQ(ReadFile(path), expected);
@@ -168,7 +202,7 @@ TEST_F(MeasurementLog, ReopeningStartsAFreshFileAndClock)
     log.Append(SampleAt(50, 2.0));
     log.Close();
     EXPECT_EQ(ReadFile(Path("a.csv")),
-              CsvHeader() + CsvRow(SampleAt(50, 2.0), SampleAt(50, 0).monotonic));
+              CsvLogHeader() + CsvLogRow(SampleAt(50, 2.0), {}, SampleAt(50, 0).monotonic));
     EXPECT_EQ(log.RowsWritten(), 1u);
 }
 
@@ -255,8 +289,9 @@ TEST_P(PartWayWrite, LeavesOnlyTheWholeRowsBefore)
     log.Close();
     EXPECT_EQ(reports.Failures(), std::vector<std::string>{row.reason});
     EXPECT_EQ(log.RowsWritten(), 2u);
-    const std::string kept = CsvHeader() + CsvRow(SampleAt(0, 0), SampleAt(0, 0).monotonic) +
-                             CsvRow(SampleAt(1, 1), SampleAt(0, 0).monotonic);
+    const std::string kept = CsvLogHeader() +
+                             CsvLogRow(SampleAt(0, 0), {}, SampleAt(0, 0).monotonic) +
+                             CsvLogRow(SampleAt(1, 1), {}, SampleAt(0, 0).monotonic);
     EXPECT_EQ(ReadFile(Path("log.csv")), kept);
     EXPECT_EQ(calls.load(), 5);
 }
@@ -319,17 +354,17 @@ TEST_F(MeasurementLog, StoppingOnAHungDiskLeavesTheRestToTheLogsThread)
     Reports reports;
     const std::string path = Path("log.csv");
     ASSERT_TRUE(log.Open(path, reports.Events(), nullptr));
-    std::string expected = CsvHeader();
+    std::string expected = CsvLogHeader();
     for (int i = 0; i < 3; ++i) {
         log.Append(SampleAt(i, i));
-        expected += CsvRow(SampleAt(i, i), SampleAt(0, 0).monotonic);
+        expected += CsvLogRow(SampleAt(i, i), {}, SampleAt(0, 0).monotonic);
     }
     ASSERT_TRUE(WaitFor([&] { return disk->hanging.load(); }));
 
     log.Close();
     EXPECT_FALSE(log.Running());
     // Close came back while the row was still stuck in the disk.
-    EXPECT_EQ(ReadFile(path), CsvHeader());
+    EXPECT_EQ(ReadFile(path), CsvLogHeader());
 
     disk->Release();
     // What was queued before the stop still reaches the file; nothing is reported any more.
@@ -349,10 +384,10 @@ TEST_F(MeasurementLog, StoppingOnASlowDiskWaitsABoundedTimeInAll)
     const std::string path = Path("log.csv");
     ASSERT_TRUE(log.Open(path, reports.Events(), nullptr));
     const int rows = 25;
-    std::string expected = CsvHeader();
+    std::string expected = CsvLogHeader();
     for (int i = 0; i < rows; ++i) {
         log.Append(SampleAt(i, i));
-        expected += CsvRow(SampleAt(i, i), SampleAt(0, 0).monotonic);
+        expected += CsvLogRow(SampleAt(i, i), {}, SampleAt(0, 0).monotonic);
     }
     ASSERT_TRUE(WaitFor([&] { return disk->hanging.load(); }));
     std::atomic<bool> closing{true};
@@ -414,7 +449,8 @@ TEST_F(MeasurementLog, ADiskThatStallsOrFallsBehindEndsTheLogWithNoHalfRow)
         disk->Release();
         ASSERT_TRUE(WaitFor([&] { return DescriptorsOn(path) == 0; }));
         log.Close();
-        EXPECT_EQ(ReadFile(path), CsvHeader() + CsvRow(SampleAt(0, 1.0), SampleAt(0, 0).monotonic));
+        EXPECT_EQ(ReadFile(path),
+                  CsvLogHeader() + CsvLogRow(SampleAt(0, 1.0), {}, SampleAt(0, 0).monotonic));
         EXPECT_EQ(reports.Failures().size(), 1u);
         EXPECT_EQ(disk->calls.load(), 3) << "nothing is written after the end";
     }
@@ -452,7 +488,7 @@ TEST_F(MeasurementLog, OpeningOnAShareThatHangsReturnsAndTheRowsFollowTheOpen)
     ASSERT_TRUE(WaitFor([&] { return reports.Rows() == 1; }, 20000));
     log.Close();
     reader.join();
-    EXPECT_EQ(received, CsvHeader() + CsvRow(SampleAt(0, 3.0), SampleAt(0, 0).monotonic));
+    EXPECT_EQ(received, CsvLogHeader() + CsvLogRow(SampleAt(0, 3.0), {}, SampleAt(0, 0).monotonic));
     EXPECT_TRUE(reports.Failures().empty());
 }
 
@@ -489,7 +525,7 @@ TEST_F(MeasurementLog, ReopeningTheFileOfALogLeftToFinishWaitsForIt)
             ASSERT_TRUE(WaitFor([&] { return second.Rows() == 1; }));
             log.Close();
             EXPECT_EQ(ReadFile(path),
-                      CsvHeader() + CsvRow(SampleAt(50, 2.0), SampleAt(50, 0).monotonic));
+                      CsvLogHeader() + CsvLogRow(SampleAt(50, 2.0), {}, SampleAt(50, 0).monotonic));
         }
         log.Close();
     }

@@ -233,4 +233,49 @@ TEST_F(SampleAssembly, SinkRegisteredMidCycleWaitsForTheNextFullCycle)
     EXPECT_EQ(samples.size(), 1u);
 }
 
+// The watch sees each sample before the sink, the same sample; a watch alone is enough for
+// samples to be assembled.
+TEST_F(SampleAssembly, WatchSeesTheSampleBeforeTheSink)
+{
+    std::vector<std::string> calls;
+    std::vector<TSample> watched;
+    SetSampleWatch([&](const TSample &sample) {
+        calls.push_back("watch");
+        watched.push_back(sample);
+    });
+    SetSampleSink([&](const TSample &sample) {
+        calls.push_back("sink");
+        samples.push_back(sample);
+    });
+    RunHandler([] { OutputOn(); });
+    Run(Cycle(kReadings, S("01", '1')));
+    EXPECT_EQ(calls, (std::vector<std::string>{"watch", "sink"}));
+    ASSERT_EQ(samples.size(), 1u);
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0].values, samples[0].values);
+    EXPECT_EQ(watched[0].values, kValues);
+    EXPECT_EQ(watched[0].monotonic, samples[0].monotonic);
+
+    SetSampleSink(nullptr);
+    Run(Cycle(kReadings, S("01", '1')));
+    EXPECT_EQ(calls.size(), 3u);
+    SetSampleWatch(nullptr);
+    Run(Cycle(kReadings, S("01", '1')));
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+// Each switch-on of the output is told from the one before, with its time.
+TEST_F(SampleAssembly, SwitchOnIsCountedAndTimed)
+{
+    const uint64_t before = ControlState.OutputOnCount;
+    const auto at = std::chrono::steady_clock::now();
+    RunHandler([] { OutputOn(); });
+    EXPECT_EQ(ControlState.OutputOnCount, before + 1);
+    EXPECT_GE(ControlState.OutputOnSince, at);
+    RunHandler([] { SwitchOutputOff(); });
+    EXPECT_EQ(ControlState.OutputOnCount, before + 1);
+    ControlState.Reset();
+    EXPECT_EQ(ControlState.OutputOnCount, before + 1);
+}
+
 } // namespace

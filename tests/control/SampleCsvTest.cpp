@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -145,6 +146,48 @@ TEST(SampleCsv, DecimalPointStaysAPointUnderACommaLocale)
     EXPECT_EQ(
         CsvRow(Full(), kStart),
         "2026-12-16T17:04:05.250+00:00,2.500,12.001,0.5,4.998,1.25,12,1,5,2,independent,on\n");
+}
+
+// The log's rows: CsvRow's columns first, unchanged, then the counters and the event.
+TEST(SampleCsv, LogHeaderAddsTheCountersAndTheEventAtTheEnd)
+{
+    EXPECT_EQ(CsvLogHeader(), "time,elapsed_s,vout1_V,iout1_A,vout2_V,iout2_A,vset1_V,iset1_A,"
+                              "vset2_V,iset2_A,mode,output,charge1_Ah,energy1_Wh,charge2_Ah,"
+                              "energy2_Wh,event\n");
+}
+
+TEST(SampleCsv, LogRowIsTheRowWithTheCountersAndAnEmptyEvent)
+{
+    const TimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    const char *const kCommon =
+        "2026-12-16T18:04:05.250+01:00,2.500,12.001,0.5,4.998,1.25,12,1,5,2,independent,on";
+    const TSample sample = Full();
+    EXPECT_EQ(CsvLogRow(sample, {}, kStart), std::string(kCommon) + ",,,,,\n");
+    TCounts counts;
+    counts[0] = {0.125, 1.5};
+    counts[1] = {0.0, std::nullopt};
+    const std::string logRow = CsvLogRow(sample, counts, kStart);
+    EXPECT_EQ(logRow, std::string(kCommon) + ",0.125,1.5,0,,\n");
+    // Its first columns are the export's row.
+    const std::string row = CsvRow(sample, kStart);
+    EXPECT_EQ(logRow.substr(0, row.size() - 1), row.substr(0, row.size() - 1));
+}
+
+TEST(SampleCsv, EventRowHasItsTimeAndQuotedTextAndEveryOtherCellEmpty)
+{
+    const TimeZone tz("UTC0");
+    const std::string row =
+        CsvEventRow(kWall, kStart + milliseconds(7250), kStart,
+                    "Stopped: CH1 current 0.098 A below 0.100 A for 3 samples, 17:04:05");
+    EXPECT_EQ(row, "2026-12-16T17:04:05.250+00:00,7.250,,,,,,,,,,,,,,,\"Stopped: CH1 current "
+                   "0.098 A below 0.100 A for 3 samples, 17:04:05\"\n");
+    // As many columns as the header, once the quoted text is taken as one.
+    const auto commas = [](const std::string &text) {
+        return std::count(text.begin(), text.end(), ',');
+    };
+    EXPECT_EQ(commas(row) - 1, commas(CsvLogHeader()));
+    EXPECT_EQ(CsvEventRow(kWall, kStart, kStart, "a \"b\""),
+              "2026-12-16T17:04:05.250+00:00,0.000,,,,,,,,,,,,,,,\"a \"\"b\"\"\"\n");
 }
 
 } // namespace

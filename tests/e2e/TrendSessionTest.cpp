@@ -188,6 +188,8 @@ TEST_F(TrendSession, EveryAnsweredCycleIsAPointAndALogRow)
         EXPECT_EQ(history.At(i).output, true);
     }
     EXPECT_NE(history.At(0).Value(Quantity::IOut1), history.At(0).Value(Quantity::IOut2));
+    // The panel's counters count from the first sample on: psusim's 1 A on channel 1.
+    EXPECT_GT(windows->Measurements.Rules().Counters().Of(1).AmpereHours(), 0.0);
 
     ASSERT_TRUE(WaitUntil([&] { return windows->Measurements.Log().RowsWritten() == n; }));
     Trigger("StopLog1");
@@ -296,7 +298,7 @@ TEST_F(TrendSession, FileWorkOnADiskThatHangsLeavesThePollRunning)
         const char *button; // of the trend window, for the others
         std::string start;  // of the file's bytes
     } rows[] = {
-        {"log", true, nullptr, CsvHeader()},
+        {"log", true, nullptr, CsvLogHeader()},
         {"image", false, "TrendSaveImage", std::string("\x89PNG\r\n\x1a\n")},
         {"export", false, "TrendExportCsv", CsvHeader()},
     };

@@ -184,6 +184,31 @@ TEST_F(TrendWindow, StatisticsCoverTheShownSpan)
     EXPECT_EQ(Stat(0, 1), "12.000");
 }
 
+// The counters' rows after the statistics: what the counters hold now, in the first column
+// only (they only grow); "-" while nothing is counted.
+TEST_F(TrendWindow, CounterRowsShowWhatTheCountersHold)
+{
+    Add(0, 3);
+    Show();
+    for (int row = 10; row < 14; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(Stat(row, column), "-") << row << " " << column;
+    TCounts counts;
+    counts[0] = {0.0125, 0.15};
+    counts[1] = {0.5, std::nullopt};
+    window.SetCounts(counts);
+    Add(3, 4);
+    const auto names = window.findChild<QTableWidget *>("TrendStats");
+    const char *const rows[] = {"CH1 Ah", "CH1 Wh", "CH2 Ah", "CH2 Wh"};
+    const char *const latest[] = {"0.013", "0.150", "0.500", "-"};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(names->verticalHeaderItem(10 + k)->text(), rows[k]);
+        EXPECT_EQ(Stat(10 + k, 0), latest[k]) << rows[k];
+        for (int column = 1; column < 4; ++column)
+            EXPECT_EQ(Stat(10 + k, column), "-");
+    }
+}
+
 TEST_F(TrendWindow, PauseHoldsTheViewWhileSamplesArrive)
 {
     Add(0, 10);

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Watches the poll cycle's samples (before the windows' sink) for the charge and energy counters
+// and the armed stop rules (one monitor at a time: it is the sample watch while it lives). Counters
+// count every sample; rules are looked at only while some are armed. A rule that trips latches a
+// notice until Acknowledge, says it in status panel 1, and, once the sample's routing has returned,
+// writes the notice into the log, emits Tripped and switches the output off through the output
+// action inside RunHandler, as the user's own click would. UI thread only.
+
+#include "program/ChargeCounter.h"
+#include "program/StopRule.h"
+
+#include <QObject>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TMeasurementLog;
+
+class TRuleMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TRuleMonitor(QObject *parent = nullptr);
+    ~TRuleMonitor() override;
+
+    // The rules armed from now on, in place of those before (none: disarmed).
+    void Arm(std::vector<TStopRule> rules);
+    void DisarmAll();
+    const std::vector<TStopRule> &Armed() const { return rules_.Armed(); }
+
+    const TChargeCounters &Counters() const { return counters_; }
+    // channel 1 or 2; 0 resets both.
+    void ResetCounters(int channel = 0);
+
+    // The latched notice of the latest trip; none once acknowledged.
+    const std::optional<TTrip> &Notice() const { return notice_; }
+    std::string NoticeText() const { return notice_ ? TripText(*notice_) : std::string(); }
+    void Acknowledge();
+
+    // Where a trip is recorded as an event row; none: nowhere.
+    void SetEventLog(TMeasurementLog *log) { log_ = log; }
+
+signals:
+    // Emitted before the output is switched off (direct connections only). A handler may stop
+    // what it runs, and switch the output off itself; it must not wait.
+    void Tripped(const TTrip &trip);
+    void Acknowledged();
+
+private:
+    void OnSample(const TSample &sample);
+    void Trip(const TTrip &trip);
+
+    TChargeCounters counters_;
+    TRuleSet rules_;
+    uint64_t outputOnCount_ = 0; // the switch-on the last sample belonged to
+    bool tripPending_ = false;   // a trip waits for its switch-off
+    std::optional<TTrip> notice_;
+    TMeasurementLog *log_ = nullptr;
+};
