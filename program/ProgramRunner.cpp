@@ -221,6 +221,9 @@ void ProgramRunner::Finish(const std::string &text, bool applyEnd)
 
 void ProgramRunner::SetText(const std::string &text)
 {
+    // The step and the state are in the text: the same text is no change.
+    if (text == text_)
+        return;
     text_ = text;
     emit Changed();
 }

@@ -59,7 +59,7 @@ public:
     const std::string &Text() const { return text_; }
 
 signals:
-    // The state, the step or the text changed.
+    // The text changed, and with it the state or the step, or the time left it shows.
     void Changed();
 
 private:

@@ -93,7 +93,7 @@ protected:
     ProgramRunner runner;
 };
 
-TEST_F(Runner, ThreeStepsWithTheOutputOffGoOutInOrderAtonce)
+TEST_F(Runner, ThreeStepsWithTheOutputOffGoOutInOrderAtOnce)
 {
     ASSERT_TRUE(runner.Start(
         MakeProgram({Step(1000, 1, 0.5, kBlank, kBlank), Step(1000, 2, kBlank, 3, kBlank),
@@ -140,6 +140,20 @@ TEST_F(Runner, WithTheOutputOnTheStepsGoOutWithThePollInOrder)
     EXPECT_FALSE(ControlState.OutputOn);
 }
 
+TEST_F(Runner, RepeatsRunThePassesInTurn)
+{
+    Program program =
+        MakeProgram({Step(1000, 1, kBlank, kBlank, kBlank), Step(1000, 2, kBlank, kBlank, kBlank)});
+    program.repeat = 2;
+    ASSERT_TRUE(runner.Start(program));
+    EXPECT_EQ(runner.Text(), "Program: step 1 of 2, pass 1 of 2, 00:00:04 left");
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return runner.CurrentPass() == 1; }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(runner.Text(), "Program ended");
+    EXPECT_EQ(rig.Lines(),
+              (std::vector<std::string>{"VSET1:1.", "VSET1:2.", "VSET1:1.", "VSET1:2."}));
+}
+
 TEST_F(Runner, AManualChangePausesItAndResumeGoesOnFromTheStepItWasIn)
 {
     int changes = 0;
@@ -180,14 +194,20 @@ struct EndRow
 {
     const char *name;
     EndChoice end;
+    void (ProgramRunner::*stop)();
+    const char *text;
     size_t offLines;
     bool outputOnAfter;
 };
 
+// clang-format off
 const EndRow kEndRows[] = {
-    {"OutputOff", EndChoice::OutputOff, 1, false},
-    {"LeaveAsIs", EndChoice::LeaveAsIs, 0, true},
+    {"OutputOff", EndChoice::OutputOff, &ProgramRunner::Stop, "Program stopped", 1, false},
+    {"LeaveAsIs", EndChoice::LeaveAsIs, &ProgramRunner::Stop, "Program stopped", 0, true},
+    {"Closing", EndChoice::OutputOff, &ProgramRunner::StopForClosing,
+     "Program stopped: the panel is closing", 1, false},
 };
+// clang-format on
 
 class RunnerStop : public Runner, public ::testing::WithParamInterface<EndRow>
 {
@@ -198,9 +218,9 @@ TEST_P(RunnerStop, AppliesTheEndChoice)
     ASSERT_TRUE(runner.Start(
         MakeProgram({Step(60000, 1, kBlank, kBlank, kBlank, StepOutput::On)}, GetParam().end)));
     ASSERT_TRUE(rig.WaitForLine("OUT1"));
-    runner.Stop();
+    (runner.*GetParam().stop)();
     EXPECT_EQ(runner.CurrentState(), ProgramRunner::State::Idle);
-    EXPECT_EQ(runner.Text(), "Program stopped");
+    EXPECT_EQ(runner.Text(), GetParam().text);
     if (GetParam().offLines > 0)
         ASSERT_TRUE(rig.WaitForLine("OUT0"));
     else
