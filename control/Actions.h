@@ -5,9 +5,13 @@
 // limits and rules in them hold for every caller. An action shows on the panel what it did, as
 // it always has, and also returns it for a caller that reports elsewhere.
 //
+// The setpoint, output, mode and recall actions tell the action listeners who acts as they
+// begin (control/ActionListeners.h); by says who: the user unless a program calls.
+//
 // UI thread only. An action may wait, serving the UI queue, and may then be abandoned (it throws
 // Abandoned, see RunHandler): a caller runs it inside RunHandler, as the window handlers do.
 
+#include "control/ActionListeners.h"
 #include "control/ControlState.h"
 #include "control/FrontPanel.h"
 #include "control/OutputMode.h"
@@ -56,22 +60,22 @@ OutputMode ModeOfCode(int code);
 // Sets a setpoint field (Edit5..Edit8) to text as if the user typed it and pressed Enter: the
 // field shows it, then the entry is checked against the selected model and sent, or deferred
 // while the output is on, or refused with the reason status panel 3 shows.
-ActionResult EnterSetpoint(Field field, const std::string &text);
+ActionResult EnterSetpoint(Field field, const std::string &text, Actor by = Actor::User);
 // One step of the selected model up or down on a setpoint field, as its spinner does.
-ActionResult StepSetpoint(Field field, bool up);
+ActionResult StepSetpoint(Field field, bool up, Actor by = Actor::User);
 
 // The output on (the setpoint changes still waiting go first, then polling starts) or off.
 // Nothing is done when the panel shows the output so already.
-ActionResult SwitchOutput(bool on);
+ActionResult SwitchOutput(bool on, Actor by = Actor::User);
 // The output button: on when it is off, off when it is on.
 ActionResult ToggleOutput();
 
 // A click on mode's radio: nothing when it is checked already; otherwise it is checked and the
 // mode is selected as by ModeChosen.
-ActionResult SelectMode(OutputMode mode);
+ActionResult SelectMode(OutputMode mode, Actor by = Actor::User);
 // Mode's radio has just become checked (its handler): the mode command goes out, the setpoint
 // controls follow the mode, and with the output on it is then switched off.
-ActionResult ModeChosen(OutputMode mode);
+ActionResult ModeChosen(OutputMode mode, Actor by = Actor::User);
 
 // Save to the memory slot the text names, as the Save dialog's OK (which closes it first).
 ActionResult SaveToSlot(const std::string &slot);

@@ -56,6 +56,7 @@ void ResetLinkState()
 
 ActionResult RecallSlot(const std::string &slot, const std::function<void()> &pollStopped)
 {
+    NoteAction(ActionKind::Recall, Actor::User);
     if (!ControlState.Linked) {
         if (pollStopped)
             pollStopped();

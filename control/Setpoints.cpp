@@ -75,8 +75,9 @@ bool AdoptSetpointReading(Field field, const std::string &text)
     return true;
 }
 
-ActionResult EnterSetpoint(Field field, const std::string &entry)
+ActionResult EnterSetpoint(Field field, const std::string &entry, Actor by)
 {
+    NoteAction(ActionKind::Setpoint, by);
     const SetpointRow *row = SetpointRowFor(field);
     if (!row)
         return Refused("No setpoint field");
@@ -96,8 +97,9 @@ ActionResult EnterSetpoint(Field field, const std::string &entry)
     return RunSetpointOperation(row->typedOp, text);
 }
 
-ActionResult StepSetpoint(Field field, bool up)
+ActionResult StepSetpoint(Field field, bool up, Actor by)
 {
+    NoteAction(ActionKind::Setpoint, by);
     const SetpointRow *row = SetpointRowFor(field);
     if (!row)
         return Refused("No setpoint field");

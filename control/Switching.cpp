@@ -141,22 +141,33 @@ ActionResult ApplyCheckedMode(int mode)
     return result;
 }
 
-ActionResult ModeChosen(OutputMode mode)
+namespace {
+
+ActionResult ChooseMode(OutputMode mode)
 {
     if (!ControlState.Linked)
         return NotLinked();
     return ApplyCheckedMode(ModeCode(mode));
 }
 
-ActionResult SelectMode(OutputMode mode)
+} // namespace
+
+ActionResult ModeChosen(OutputMode mode, Actor by)
 {
+    NoteAction(ActionKind::Mode, by);
+    return ChooseMode(mode);
+}
+
+ActionResult SelectMode(OutputMode mode, Actor by)
+{
+    NoteAction(ActionKind::Mode, by);
     if (!ControlState.Linked)
         return NotLinked();
     const Radio radio = RadioForMode(ModeCode(mode));
     if (Panel().IsRadioChecked(radio))
         return Done();
     Panel().CheckRadio(radio);
-    return ModeChosen(mode);
+    return ChooseMode(mode);
 }
 
 const char *TrackCommandFor(int mode)
@@ -197,8 +208,9 @@ void ShowHeldMode(const std::string &held)
     SetModeControls(mode);
 }
 
-ActionResult SwitchOutput(bool on)
+ActionResult SwitchOutput(bool on, Actor by)
 {
+    NoteAction(ActionKind::Output, by);
     if (!ControlState.Linked)
         return NotLinked();
     if (on == ControlState.OutputOn)

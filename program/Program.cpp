@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "program/Program.h"
+
+bool ProgramStep::operator==(const ProgramStep &other) const
+{
+    return durationMs == other.durationMs && voltage[0] == other.voltage[0] &&
+           voltage[1] == other.voltage[1] && current[0] == other.current[0] &&
+           current[1] == other.current[1] && output == other.output;
+}
