@@ -129,8 +129,9 @@ bool PollWorkerAlive();
 
 // Sends the setpoint changes still waiting first, and switches on only when all of them went
 // out; false (the output left off, status panel 3 saying why) otherwise.
-bool SwitchOutputOn();
-void SwitchOutputOff();
+// lineWritten, when given, tells whether the "OUT1" / "OUT0" line itself was written whole.
+bool SwitchOutputOn(bool *lineWritten = nullptr);
+void SwitchOutputOff(bool *lineWritten = nullptr);
 // With the output just switched off: sends at once the setpoint changes that waited for a poll.
 void SendPendingSetpointsWithOutputOff();
 // Before the port is re-opened: silences the poll and lets its step end as switching off does,

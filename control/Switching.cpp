@@ -18,7 +18,7 @@ bool SendPendingSetpoints()
 
 } // namespace
 
-bool SwitchOutputOn()
+bool SwitchOutputOn(bool *lineWritten)
 {
     // The output never comes on at a setpoint older than the user's last change: what still
     // waits goes out first, and the output stays off unless all of it went.
@@ -28,7 +28,9 @@ bool SwitchOutputOn()
         Panel().SetStatusText(StatusPanel::Panel3, kOutputKeptOffText);
         return false;
     }
-    RunOperation(opOutputOn);
+    const bool written = SendCommand("OUT1");
+    if (lineWritten)
+        *lineWritten = written;
     ControlState.ReplyMode = rmMonitor;
     Panel().SetOutputCaption("ON");
     ControlState.OutputOn = true;
@@ -39,13 +41,16 @@ bool SwitchOutputOn()
     return true;
 }
 
-void SwitchOutputOff()
+void SwitchOutputOff(bool *lineWritten)
 {
     ControlState.PollEnabled = false;
     // Once the poll is silenced the output goes off, whatever fails in a handler run meanwhile;
     // the sequences around this one are abandoned only afterwards.
     WaitTicksThroughAbandon(500);
-    RunOperation(opOutputOff);
+    ControlState.OpCode = opOutputOff;
+    const bool written = SendCommand("OUT0");
+    if (lineWritten)
+        *lineWritten = written;
     ControlState.ReplyMode = rmNone;
     Panel().SetOutputCaption("OFF");
     ControlState.OutputOn = false;
@@ -215,14 +220,17 @@ ActionResult SwitchOutput(bool on, Actor by)
         return NotLinked();
     if (on == ControlState.OutputOn)
         return Done();
+    // A line the port refused is reported as not sent; the panel goes on as after the click
+    // (its box has said so, and the poll's status shows what the supply holds).
+    bool written = false;
     if (!on) {
-        SwitchOutputOff();
-        return Done();
+        SwitchOutputOff(&written);
+        return written ? Done() : Refused(kLineNotSentText);
     }
-    if (!SwitchOutputOn())
+    if (!SwitchOutputOn(&written))
         return Refused(kOutputKeptOffText);
     RunOperation(opStartPoll);
-    return Done();
+    return written ? Done() : Refused(kLineNotSentText);
 }
 
 ActionResult ToggleOutput()

@@ -149,4 +149,19 @@ TEST_F(Actions, ALineThePortRefusesIsReportedNotSent)
     EXPECT_EQ(panel.StatusText(StatusPanel::Panel3), "Not saved to slot 2");
 }
 
+TEST_F(Actions, AnOutputLineThePortRefusesIsReportedNotSent)
+{
+    // Off: the panel shows the output off as after the click; the caller learns the line did
+    // not go.
+    ControlState.OutputOn = true;
+    byteBudget = 0;
+    EXPECT_EQ(Act([] { return SwitchOutput(false); }), Refused("Not sent"));
+    EXPECT_EQ(panel.outputCaption, "OFF");
+    // On: nothing waits, so only "OUT1" itself can fail.
+    EXPECT_EQ(Act([] { return SwitchOutput(true); }), Refused("Not sent"));
+    StopPollWorker();
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_FALSE(panel.errorBoxes.empty());
+}
+
 } // namespace

@@ -155,7 +155,7 @@ TEST_F(Switching, SwitchOffBringsTheOutputOffState)
     panel.outputCaption = "ON";
     FillReadouts();
     const auto start = Clock::now();
-    RunHandler(SwitchOutputOff);
+    RunHandler([] { SwitchOutputOff(); });
     EXPECT_EQ(Lines(), std::vector<std::string>{"OUT0"});
     ASSERT_EQ(Stamps().size(), 1u);
     EXPECT_GE(Stamps()[0].time - start, std::chrono::milliseconds(500));
