@@ -42,7 +42,8 @@ struct ActionResult
 ActionResult Done();
 ActionResult Deferred();
 ActionResult Refused(const std::string &reason);
-// The supply is not linked: before the first link, and after a device loss until the next.
+// The supply is not linked: before the first link, and once the panel has dropped to the state
+// before one (a device loss, another port opened) until the next.
 ActionResult NotLinked();
 
 constexpr const char *kNotLinkedText = "Not linked";
