@@ -4,6 +4,7 @@
 
 #include "control/SampleCsv.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/TimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +18,6 @@ using namespace std::chrono;
 
 // 2026-12-16 17:04:05.250 UTC.
 const system_clock::time_point kWall = system_clock::time_point(milliseconds(1797440645250LL));
-
-class TimeZone
-{
-public:
-    explicit TimeZone(const char *tz)
-    {
-        if (const char *old = std::getenv("TZ"))
-            old_ = old, hadOld_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        hadOld_ ? setenv("TZ", old_.c_str(), 1) : unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 TSample Full()
 {

@@ -4,26 +4,11 @@
 
 #include "program/ProgramCsv.h"
 #include "control/ControlState.h"
+#include "tests/program/ProgramSteps.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-ProgramStep Step(int64_t ms, std::optional<double> v1, std::optional<double> i1,
-                 std::optional<double> v2, std::optional<double> i2,
-                 StepOutput output = StepOutput::Unchanged)
-{
-    ProgramStep step;
-    step.durationMs = ms;
-    step.voltage[0] = v1;
-    step.current[0] = i1;
-    step.voltage[1] = v2;
-    step.current[1] = i2;
-    step.output = output;
-    return step;
-}
-
-const std::optional<double> kBlank;
 
 struct ReadCase
 {

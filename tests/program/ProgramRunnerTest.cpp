@@ -8,6 +8,7 @@
 #include "program/ProgramRunner.h"
 #include "control/Init.h"
 #include "tests/integration/WireChecks.h"
+#include "tests/program/ProgramSteps.h"
 #include "tests/support/SupplyRig.h"
 #include "tests/support/WindowHandlers.h"
 
@@ -18,22 +19,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-ProgramStep Step(int64_t ms, std::optional<double> v1, std::optional<double> i1,
-                 std::optional<double> v2, std::optional<double> i2,
-                 StepOutput output = StepOutput::Unchanged)
-{
-    ProgramStep step;
-    step.durationMs = ms;
-    step.voltage[0] = v1;
-    step.current[0] = i1;
-    step.voltage[1] = v2;
-    step.current[1] = i2;
-    step.output = output;
-    return step;
-}
-
-const std::optional<double> kBlank;
 
 Program MakeProgram(std::vector<ProgramStep> steps, EndChoice end = EndChoice::OutputOff)
 {

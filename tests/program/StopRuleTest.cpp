@@ -3,6 +3,7 @@
 // missing reading that breaks the run, the first rule of several that trips, and the notice.
 
 #include "program/StopRule.h"
+#include "tests/support/TimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -164,27 +165,6 @@ TEST(StopRuleSet, ArmingAgainOrRestartingForgetsTheRuns)
     EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 4), {}, {}));
     EXPECT_FALSE(rules.Feed(Currents(2.0, 0, 5), {}, {}));
 }
-
-class TimeZone
-{
-public:
-    explicit TimeZone(const char *tz)
-    {
-        if (const char *old = std::getenv("TZ"))
-            old_ = old, hadOld_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        hadOld_ ? setenv("TZ", old_.c_str(), 1) : unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 TEST(StopRuleNotice, NamesTheRuleTheChannelTheReadingAndTheLocalTime)
 {
