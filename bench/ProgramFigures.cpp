@@ -90,8 +90,9 @@ std::vector<Figure> StepTimingFigures(const std::string &how, const StepRun &run
                                Count(lateness, run) + " of 1 s)",
                            "0", latenessTarget, whole && median <= medianTargetMs),
             Figure::Judged(driftName,
-                           (drift >= 0 ? "+" : "") + Ms(drift) + " over " +
-                               std::to_string(ms.size()) + " steps",
+                           SignedMs(drift) + " over " + std::to_string(ms.size()) +
+                               " steps (fitted line: " + SignedMs(FittedRiseMs(ms)) +
+                               " first to last)",
                            "0", "no drift (within +-" + Ms(tolerance) + ", the steps' scatter)",
                            whole && std::fabs(drift) <= tolerance)};
 }
