@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/BenchRig.h"
 
+#include "bench/WireAnalysis.h"
 #include "control/Init.h"
 
 BenchRig::BenchRig()
@@ -33,6 +34,8 @@ bool BenchRig::Open(QString *reason)
         if (!comm.WriteCommData(reinterpret_cast<const char *>(data), static_cast<int>(length)))
             return false;
         bytesSent_ += length;
+        if (recordWrites)
+            NoteWritten(data, length);
         for (size_t i = 0; i < length; ++i) {
             if (data[i] == '\n')
                 ++linesSent_;
@@ -71,6 +74,31 @@ void BenchRig::Receive(const QByteArray &bytes, Clock::time_point firstByte)
     });
     if (recordChunks)
         chunks.push_back({at, bytes.toStdString(), ControlState.ReplyCount});
+}
+
+void BenchRig::NoteWritten(const uint8_t *data, size_t length)
+{
+    const int64_t now = ToNs(Clock::now());
+    std::lock_guard<std::mutex> lock(writtenMutex_);
+    for (size_t i = 0; i < length; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (!lineOpen_) {
+            current_ = {now, std::string()};
+            lineOpen_ = true;
+        }
+        if (c == '\n') {
+            written_.push_back(std::move(current_));
+            lineOpen_ = false;
+        } else if (c != '\r') {
+            current_.text += c;
+        }
+    }
+}
+
+std::vector<BenchRig::WrittenLine> BenchRig::WrittenLines() const
+{
+    std::lock_guard<std::mutex> lock(writtenMutex_);
+    return written_;
 }
 
 void BenchRig::Handle(const std::function<void()> &body)

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,16 +65,32 @@ public:
     bool recordChunks = false;
     std::vector<Chunk> chunks;
 
+    // Every line the port was asked to write (while recordWrites), stamped at its first byte.
+    struct WrittenLine
+    {
+        int64_t firstByteNs;
+        std::string text; // without the terminators
+    };
+    std::atomic<bool> recordWrites{false};
+    std::vector<WrittenLine> WrittenLines() const;
+
     QTemporaryDir config;
     TComm comm;
     TimedPanel panel;
 
 private:
     void Receive(const QByteArray &bytes, Clock::time_point firstByte);
+    // Any thread that writes, one line at a time (the control code holds its line lock).
+    void NoteWritten(const uint8_t *data, size_t length);
 
     std::atomic<uint64_t> linesSent_{0};
     std::atomic<uint64_t> bytesSent_{0};
     uint64_t chunksRouted_ = 0;
     uint64_t repliesRouted_ = 0;
     uint64_t cyclesDone_ = 0;
+
+    mutable std::mutex writtenMutex_;
+    std::vector<WrittenLine> written_;
+    bool lineOpen_ = false; // a recorded line has had its first byte
+    WrittenLine current_;
 };
