@@ -270,6 +270,7 @@ void TTrendWindow::BuildChannel(int channel, const QString &title)
         series->attachAxis(s % 2 == 0 ? c.volts : c.amps);
         c.series[s] = series;
     }
+    connect(c.chart, &QChart::plotAreaChanged, this, [this, channel] { PlaceMarkLabels(channel); });
     c.view = new QChartView(c.chart, charts_);
     c.view->setAccessibleName(QStringLiteral("Channel %1 trend").arg(channel));
     c.view->setRenderHint(QPainter::Antialiasing, false);

@@ -19,6 +19,7 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QDateTimeAxis;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
 class QPushButton;
@@ -57,6 +58,8 @@ public:
     QLineSeries *Series(int channel, TrendSeries which) const;
     // A channel's marks of the trips, in their order; one outside the span shown is hidden.
     const std::vector<QLineSeries *> &Marks(int channel) const;
+    // Their labels, the rules, in the same order.
+    const std::vector<QGraphicsSimpleTextItem *> &MarkLabels(int channel) const;
     // The history indices [first, last) of the span shown.
     std::pair<size_t, size_t> Shown() const;
 
@@ -76,14 +79,17 @@ private:
         QValueAxis *amps = nullptr;
         std::array<QLineSeries *, 4> series{};
         std::vector<QLineSeries *> marks;
+        std::vector<QGraphicsSimpleTextItem *> labels;
     };
 
     void BuildChannel(int channel, const QString &title);
     void DrawChannel(int channel, size_t first, size_t last);
     void FillStats(size_t first, size_t last);
     void MakeMarks();
-    // Each mark from the foot of the volts axis to its top, labelled at its foot.
+    // Each mark from the foot of the volts axis to its top.
     void DrawMarks(int channel, double xLow, double xHigh);
+    // Each mark's label at its foot, on the left of it unless the plot ends there.
+    void PlaceMarkLabels(int channel);
     double PlotX(std::chrono::steady_clock::time_point t) const;
 
     const TSampleHistory &history_;

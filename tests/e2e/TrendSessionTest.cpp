@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -158,7 +159,8 @@ TEST_F(TrendSession, TripsAndTheProgramsStateFromBeforeTheWindowAreShownInIt)
         ASSERT_EQ(trend.Marks(channel).size(), 1u);
         const QLineSeries &mark = *trend.Marks(channel)[0];
         EXPECT_TRUE(mark.isVisible());
-        EXPECT_EQ(mark.pointLabelsFormat(), "CH1 time on reached 4 s");
+        EXPECT_EQ(trend.MarkLabels(channel)[0]->text(), "CH1 time on reached 4 s");
+        EXPECT_TRUE(trend.MarkLabels(channel)[0]->isVisible());
         ASSERT_EQ(mark.points().size(), 2);
         const QList<QPointF> samples = trend.Series(channel, TrendSeries::Voltage)->points();
         ASSERT_LT(at, static_cast<size_t>(samples.size()));

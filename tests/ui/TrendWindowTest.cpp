@@ -11,8 +11,11 @@
 #include <QChart>
 #include <QChartView>
 #include <QDir>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
@@ -272,20 +275,44 @@ TEST_F(TrendWindow, TripsAreMarkedAtTheirSamplesWithTheirRules)
             EXPECT_EQ(points[0].y(), volts->min());
             EXPECT_EQ(points[1].y(), volts->max());
             EXPECT_TRUE(series[k]->isVisible());
-            EXPECT_TRUE(series[k]->pointLabelsVisible());
-            EXPECT_EQ(series[k]->pointLabelsFormat(), marks[k].label);
-            // The foot only: not again at the top.
-            EXPECT_FALSE(series[k]
-                             ->pointConfiguration(1)
-                             .value(QXYSeries::PointConfiguration::LabelVisibility, true)
-                             .toBool());
             EXPECT_TRUE(series[k]->attachedAxes().contains(volts));
+            // The legend names the measured series only.
+            for (const QLegendMarker *marker : series[k]->chart()->legend()->markers(series[k]))
+                EXPECT_FALSE(marker->isVisible());
+            const QGraphicsSimpleTextItem &label = *window.MarkLabels(channel)[k];
+            EXPECT_EQ(label.text(), marks[k].label);
+            EXPECT_TRUE(label.isVisible());
         }
+    }
+    // Each label lies in its chart's plot, on the left of its line, or on the right where the
+    // plot ends on the left, once the charts are laid out.
+    for (int channel = 1; channel <= 2; ++channel) {
+        SCOPED_TRACE(channel);
+        QChart *chart = window.Series(channel, TrendSeries::Voltage)->chart();
+        EXPECT_TRUE(WaitUntil([&] {
+            for (size_t k = 0; k < 2; ++k) {
+                const QRectF text = window.MarkLabels(channel)[k]->sceneBoundingRect();
+                const double line = chart->mapToPosition(window.Marks(channel)[k]->points()[0]).x();
+                if (!chart->plotArea().contains(text) || text.right() > line)
+                    return false;
+            }
+            return true;
+        }));
+    }
+    window.SetSpan(TrendSpan::All);
+    {
+        // Sample 4 is near the left end: its label is on the right of its line.
+        QChart *chart = window.Series(1, TrendSeries::Voltage)->chart();
+        const QRectF text = window.MarkLabels(1)[0]->sceneBoundingRect();
+        EXPECT_TRUE(chart->plotArea().contains(text));
+        EXPECT_GT(text.left(), chart->mapToPosition(window.Marks(1)[0]->points()[0]).x());
     }
     // Samples 0..29 span 87 s: the last minute leaves sample 4 out.
     window.SetSpan(TrendSpan::OneMinute);
     EXPECT_FALSE(window.Marks(1)[0]->isVisible());
+    EXPECT_FALSE(window.MarkLabels(1)[0]->isVisible());
     EXPECT_TRUE(window.Marks(1)[1]->isVisible());
+    EXPECT_TRUE(window.MarkLabels(1)[1]->isVisible());
     window.SetSpan(TrendSpan::All);
     EXPECT_TRUE(window.Marks(2)[0]->isVisible());
     // Paused, a trip after the pause began shows once the view resumes.
@@ -297,6 +324,9 @@ TEST_F(TrendWindow, TripsAreMarkedAtTheirSamplesWithTheirRules)
     EXPECT_FALSE(window.Marks(1)[2]->isVisible());
     window.SetPaused(false);
     EXPECT_TRUE(window.Marks(1)[2]->isVisible());
+    for (QLineSeries *mark : window.Marks(1))
+        for (const QLegendMarker *marker : mark->chart()->legend()->markers(mark))
+            EXPECT_FALSE(marker->isVisible());
     EXPECT_EQ(window.Marks(1)[2]->points()[0].x(), Points(1, TrendSeries::Voltage)[33].x());
 }
 
