@@ -19,16 +19,19 @@ TRuleMonitor::~TRuleMonitor()
 void TRuleMonitor::Arm(std::vector<TStopRule> rules)
 {
     rules_.Arm(std::move(rules));
+    emit ArmedChanged();
 }
 
 void TRuleMonitor::DisarmAll()
 {
     rules_.DisarmAll();
+    emit ArmedChanged();
 }
 
 void TRuleMonitor::ResetCounters(int channel)
 {
     counters_.Reset(channel);
+    emit CountersChanged();
 }
 
 void TRuleMonitor::Acknowledge()
@@ -51,6 +54,7 @@ void TRuleMonitor::OnSample(const TSample &sample)
             rules_.RestartRuns();
         }
         counters_.Add(sample);
+        emit CountersChanged();
         if (!rules_.Any() || tripPending_)
             return;
         // The supply reports its output off: there is nothing left to stop.

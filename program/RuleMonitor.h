@@ -47,6 +47,11 @@ signals:
     // what it runs, and switch the output off itself; it must not wait.
     void Tripped(const TTrip &trip);
     void Acknowledged();
+    // The armed rules were replaced (Arm, DisarmAll).
+    void ArmedChanged();
+    // The counters changed: a sample was counted (emitted inside its routing, so a handler must
+    // not wait), or they were reset.
+    void CountersChanged();
 
 private:
     void OnSample(const TSample &sample);

@@ -86,6 +86,18 @@ bool RuleCrossed(const TStopRule &rule, double reading)
     return false;
 }
 
+const char *RuleUnit(RuleKind kind)
+{
+    return TextOf(kind).unit;
+}
+
+std::string RuleText(const TStopRule &rule)
+{
+    const KindText text = TextOf(rule.kind);
+    return "CH" + std::to_string(rule.channel) + " " + text.what + " " + text.crossing + " " +
+           Format(rule.limit, text.decimals) + " " + text.unit;
+}
+
 std::string TripText(const TTrip &trip)
 {
     const KindText text = TextOf(trip.rule.kind);

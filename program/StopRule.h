@@ -44,6 +44,11 @@ std::optional<double> RuleReading(const TStopRule &rule, const TSample &sample,
 // Above and below are strict; a charge, energy or time is reached at the limit.
 bool RuleCrossed(const TStopRule &rule, double reading);
 
+// The unit of a rule's limit: "A", "V", "W", "Ah", "Wh" or "s".
+const char *RuleUnit(RuleKind kind);
+// What a rule watches: "CH1 current below 0.500 A", "CH2 time on reached 60 s".
+std::string RuleText(const TStopRule &rule);
+
 struct TTrip
 {
     TStopRule rule;

@@ -30,6 +30,11 @@ TMeasurements::TMeasurements(TForm1 &main) : main_(main)
     connect(&main, &TForm1::StopLogRequested, this, [this] { RunHandler([this] { StopLog(); }); });
     EnableAction(main_, "StopLog1", false);
     rules_.SetEventLog(&log_);
+    connect(&rules_, &TRuleMonitor::Tripped, this, [this](const TTrip &trip) {
+        trips_.push_back(trip);
+        if (trend_)
+            trend_->SetTrips(trips_);
+    });
     // From the start, so that a trend window opened later shows what came before it.
     SetSampleSink([this](const TSample &sample) { OnSample(sample); });
 }
@@ -69,6 +74,8 @@ void TMeasurements::ShowTrend()
         trend_ = std::make_unique<TTrendWindow>(history_);
         trend_->SetFileChooser(choose_);
         trend_->SetCounts(rules_.Counters().Counts());
+        trend_->SetTrips(trips_);
+        trend_->SetProgramText(programText_);
         ShowLogState();
         // Right of the main window, else left of it, else as far right as the screen allows.
         const QRect main = main_.frameGeometry();
@@ -87,6 +94,13 @@ void TMeasurements::ShowTrend()
     trend_->show();
     trend_->raise();
     trend_->activateWindow();
+}
+
+void TMeasurements::SetProgramText(const QString &text)
+{
+    programText_ = text;
+    if (trend_)
+        trend_->SetProgramText(text);
 }
 
 void TMeasurements::StartLog()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The trend window and the measurement log behind the main window's "Trend", "Start log…" and
-// "Stop log" items. Samples are kept from the start; the trend window is made when first asked
-// for, never at start.
+// "Stop log" items. Samples, the rules' trips and the program's state are kept from the start;
+// the trend window is made when first asked for, never at start.
 
 #include "control/MeasurementLog.h"
 #include "control/SampleHistory.h"
@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TForm1;
 class TTrendWindow;
@@ -34,6 +35,11 @@ public:
     const TMeasurementLog &Log() const { return log_; }
     // The counters that fill the samples and the log's counter columns, and the stop rules.
     TRuleMonitor &Rules() { return rules_; }
+    // The rules' trips since the start, oldest first; a trip older than the history's first
+    // sample is no longer in the span of any trend.
+    const std::vector<TTrip> &Trips() const { return trips_; }
+    // The program's state for the trend window; empty: none.
+    void SetProgramText(const QString &text);
 
 private:
     void OnSample(const TSample &sample);
@@ -48,5 +54,7 @@ private:
     TSampleHistory history_;
     TMeasurementLog log_;
     TRuleMonitor rules_; // after the log, whose event rows it writes
+    std::vector<TTrip> trips_;
+    QString programText_;
     std::unique_ptr<TTrendWindow> trend_;
 };

@@ -219,11 +219,16 @@ TTrendWindow::TTrendWindow(const TSampleHistory &history, QWidget *parent)
     if (auto *corner = stats_->findChild<QAbstractButton *>())
         corner->setAccessibleName(QStringLiteral("Select all statistics"));
 
+    program_ = new QLabel(this);
+    program_->setObjectName(QStringLiteral("TrendProgram"));
+    program_->hide();
+
     auto *body = new QHBoxLayout;
     body->addWidget(charts_, 3);
     body->addWidget(stats_, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addWidget(program_);
     layout->addLayout(body, 1);
     resize(1000, 620);
 
@@ -265,6 +270,7 @@ void TTrendWindow::BuildChannel(int channel, const QString &title)
         series->attachAxis(s % 2 == 0 ? c.volts : c.amps);
         c.series[s] = series;
     }
+    connect(c.chart, &QChart::plotAreaChanged, this, [this, channel] { PlaceMarkLabels(channel); });
     c.view = new QChartView(c.chart, charts_);
     c.view->setAccessibleName(QStringLiteral("Channel %1 trend").arg(channel));
     c.view->setRenderHint(QPainter::Antialiasing, false);
@@ -430,6 +436,7 @@ void TTrendWindow::DrawChannel(int channel, size_t first, size_t last)
         c.time->setFormat(format);
     c.time->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xLow)),
                      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(xHigh)));
+    DrawMarks(channel, xLow, xHigh);
 }
 
 void TTrendWindow::FillStats(size_t first, size_t last)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -129,6 +130,50 @@ protected:
     QString logPath;
     QStringList suggestions;
 };
+
+// A trip, and the program's state, from before the trend window was opened are shown in it once
+// it opens; the state changed while it is shown is shown at once.
+TEST_F(TrendSession, TripsAndTheProgramsStateFromBeforeTheWindowAreShownInIt)
+{
+    windows->Measurements.SetProgramText("Step 1 of 2: 12.000 V 1.000 A");
+    const TStopRule rule{1, RuleKind::TimeOn, 4.0, 1};
+    windows->Measurements.Rules().Arm({rule});
+    Polling();
+    const size_t offs = Count("OUT0"); // the link sends one
+    ASSERT_TRUE(WaitUntil([&] { return Count("OUT0") > offs; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return !windows->Measurements.Trips().empty(); }));
+    ASSERT_EQ(windows->Measurements.Trend(), nullptr);
+    ASSERT_EQ(windows->Measurements.Trips().size(), 1u);
+    const TTrip trip = windows->Measurements.Trips()[0];
+    EXPECT_EQ(trip.rule, rule);
+    const TSampleHistory &history = windows->Measurements.History();
+    size_t at = 0;
+    while (at < history.Size() && history.At(at).monotonic != trip.monotonic)
+        ++at;
+    ASSERT_LT(at, history.Size()) << "the trip's sample is not in the history";
+
+    TTrendWindow &trend = ShowTrend();
+    trend.SetSpan(TrendSpan::All);
+    for (int channel = 1; channel <= 2; ++channel) {
+        SCOPED_TRACE(channel);
+        ASSERT_EQ(trend.Marks(channel).size(), 1u);
+        const QLineSeries &mark = *trend.Marks(channel)[0];
+        EXPECT_TRUE(mark.isVisible());
+        EXPECT_EQ(trend.MarkLabels(channel)[0]->text(), "CH1 time on reached 4 s");
+        EXPECT_TRUE(trend.MarkLabels(channel)[0]->isVisible());
+        ASSERT_EQ(mark.points().size(), 2);
+        const QList<QPointF> samples = trend.Series(channel, TrendSeries::Voltage)->points();
+        ASSERT_LT(at, static_cast<size_t>(samples.size()));
+        EXPECT_EQ(mark.points()[0].x(), samples[static_cast<qsizetype>(at)].x());
+    }
+    auto &program = Named<QLabel>(trend, "TrendProgram");
+    EXPECT_TRUE(program.isVisible());
+    EXPECT_EQ(program.text(), "Step 1 of 2: 12.000 V 1.000 A");
+    windows->Measurements.SetProgramText("Step 2 of 2: 5.000 V 0.500 A");
+    EXPECT_EQ(program.text(), "Step 2 of 2: 5.000 V 0.500 A");
+    windows->Measurements.SetProgramText("");
+    EXPECT_TRUE(program.isHidden());
+}
 
 TEST_F(TrendSession, EveryAnsweredCycleIsAPointAndALogRow)
 {

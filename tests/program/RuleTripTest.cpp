@@ -3,7 +3,7 @@
 // trips when psusim's load pushes the current across it (OUT0 on the wire, the notice, status
 // panel 1, the log's event row after the crossing sample's row); a rule disarmed, or none, sends
 // nothing; the counters hold the trapezoids of psusim's known current over the samples' times,
-// and nothing across a switch-off.
+// and nothing across a switch-off; the monitor says each count and each arming.
 
 #include "control/Init.h"
 #include "control/MeasurementLog.h"
@@ -165,6 +165,39 @@ TEST_F(RuleTrip, ARuleDisarmedSendsNothing)
     EXPECT_TRUE(trips.empty());
     EXPECT_FALSE(monitor->Notice());
     EXPECT_EQ(rig.panel.StatusText(StatusPanel::Panel1), "");
+}
+
+// The monitor says each change of its counters, a sample's count before the sink has the
+// sample, and each change of what is armed.
+TEST_F(RuleTrip, SaysEachCountAndEachArming)
+{
+    std::vector<size_t> sinkHad; // samples the sink had at each change of the counters
+    std::vector<double> charge;  // CH1 Ah then
+    QObject::connect(monitor.get(), &TRuleMonitor::CountersChanged, [&] {
+        sinkHad.push_back(samples.size());
+        charge.push_back(monitor->Counters().Of(1).AmpereHours());
+    });
+    size_t armings = 0;
+    QObject::connect(monitor.get(), &TRuleMonitor::ArmedChanged, [&] { ++armings; });
+    monitor->Arm({{1, RuleKind::CurrentAbove, 5.0, 1}});
+    EXPECT_EQ(armings, 1u);
+    SwitchOn();
+    ASSERT_TRUE(WaitForSamples(3));
+    SupplyRig::Handle([] { SwitchOutput(false); });
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.CountLines("OUT0") == 1; }));
+    const size_t n = samples.size();
+    ASSERT_EQ(sinkHad.size(), n);
+    for (size_t k = 0; k < n; ++k) {
+        EXPECT_EQ(sinkHad[k], k) << "sample " << k;
+        EXPECT_EQ(charge[k], counts[k][0].ampereHours) << "sample " << k;
+    }
+    EXPECT_GT(charge.back(), 0.0);
+    monitor->ResetCounters(1);
+    ASSERT_EQ(charge.size(), n + 1);
+    EXPECT_EQ(charge.back(), 0.0);
+    monitor->DisarmAll();
+    EXPECT_EQ(armings, 2u);
+    EXPECT_TRUE(trips.empty());
 }
 
 // Rules on what the monitor counts and times, against psusim's steady readings: each trips on

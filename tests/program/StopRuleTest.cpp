@@ -207,4 +207,28 @@ TEST(StopRuleNotice, NamesTheRuleTheChannelTheReadingAndTheLocalTime)
         EXPECT_EQ(TripText(TTrip{c.rule, c.reading, wall, {}}), c.text);
 }
 
+// What the trend window's marks and the rules panel show of a rule: its condition and unit.
+TEST(StopRuleNotice, TheRuleAloneNamesTheChannelTheConditionAndTheUnit)
+{
+    const struct
+    {
+        TStopRule rule;
+        const char *unit;
+        const char *text;
+    } cases[] = {
+        {{1, RuleKind::CurrentAbove, 2, 3}, "A", "CH1 current above 2.000 A"},
+        {{2, RuleKind::CurrentBelow, 0.1, 1}, "A", "CH2 current below 0.100 A"},
+        {{1, RuleKind::VoltageAbove, 12.25, 1}, "V", "CH1 voltage above 12.250 V"},
+        {{2, RuleKind::VoltageBelow, 3.3, 2}, "V", "CH2 voltage below 3.300 V"},
+        {{1, RuleKind::PowerAbove, 5, 1}, "W", "CH1 power above 5.000 W"},
+        {{2, RuleKind::ChargeReached, 1.5, 1}, "Ah", "CH2 charge reached 1.500 Ah"},
+        {{1, RuleKind::EnergyReached, 10, 1}, "Wh", "CH1 energy reached 10.000 Wh"},
+        {{2, RuleKind::TimeOn, 60, 1}, "s", "CH2 time on reached 60 s"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_STREQ(RuleUnit(c.rule.kind), c.unit) << c.text;
+        EXPECT_EQ(RuleText(c.rule), c.text);
+    }
+}
+
 } // namespace

@@ -8,14 +8,21 @@
 #include "tests/ui/FileChecks.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDir>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +214,120 @@ TEST_F(TrendWindow, CounterRowsShowWhatTheCountersHold)
         for (int column = 1; column < 4; ++column)
             EXPECT_EQ(Stat(10 + k, column), "-");
     }
+}
+
+TTrip TripAt(int i, TStopRule rule)
+{
+    return TTrip{rule, 0.1, Cycle(i).wall, Cycle(i).monotonic};
+}
+
+// Without trips or a program the window is as it always was: the four series of each chart,
+// and no line for a program.
+TEST_F(TrendWindow, NoTripAndNoProgramAddNothing)
+{
+    Add(0, 10);
+    Show();
+    for (int channel = 1; channel <= 2; ++channel) {
+        EXPECT_TRUE(window.Marks(channel).empty());
+        const auto charts = window.findChildren<QChartView *>();
+        ASSERT_EQ(charts.size(), 2);
+        for (QChartView *view : charts)
+            EXPECT_EQ(view->chart()->series().size(), 4);
+    }
+    auto &program = *window.findChild<QLabel *>("TrendProgram");
+    EXPECT_TRUE(program.isHidden());
+    window.SetProgramText("Step 2 of 5: 12.000 V 1.000 A, 40 s left");
+    EXPECT_TRUE(program.isVisible());
+    EXPECT_EQ(program.text(), "Step 2 of 5: 12.000 V 1.000 A, 40 s left");
+    window.SetProgramText("");
+    EXPECT_TRUE(program.isHidden());
+}
+
+// Each trip is a vertical line on both charts at its sample's time, from the foot of the volts
+// axis to its top, labelled at its foot with its rule; hidden while outside the span shown.
+TEST_F(TrendWindow, TripsAreMarkedAtTheirSamplesWithTheirRules)
+{
+    Add(0, 30);
+    const TStopRule below{1, RuleKind::CurrentBelow, 0.5, 2};
+    const TStopRule time{2, RuleKind::TimeOn, 60, 1};
+    window.SetTrips({TripAt(4, below)});
+    Show();
+    // One made while the window is shown is drawn at once.
+    window.SetTrips({TripAt(4, below), TripAt(25, time)});
+    const struct
+    {
+        int sample;
+        const char *label;
+    } marks[] = {{4, "CH1 current below 0.500 A"}, {25, "CH2 time on reached 60 s"}};
+    for (int channel = 1; channel <= 2; ++channel) {
+        SCOPED_TRACE(channel);
+        const std::vector<QLineSeries *> &series = window.Marks(channel);
+        ASSERT_EQ(series.size(), 2u);
+        const QList<QPointF> samples = Points(channel, TrendSeries::Voltage);
+        const auto *volts = qobject_cast<QValueAxis *>(
+            window.Series(channel, TrendSeries::Voltage)->attachedAxes().at(1));
+        ASSERT_NE(volts, nullptr);
+        for (size_t k = 0; k < 2; ++k) {
+            const QList<QPointF> points = series[k]->points();
+            ASSERT_EQ(points.size(), 2);
+            EXPECT_EQ(points[0].x(), samples[marks[k].sample].x());
+            EXPECT_EQ(points[1].x(), samples[marks[k].sample].x());
+            EXPECT_EQ(points[0].y(), volts->min());
+            EXPECT_EQ(points[1].y(), volts->max());
+            EXPECT_TRUE(series[k]->isVisible());
+            EXPECT_TRUE(series[k]->attachedAxes().contains(volts));
+            // The legend names the measured series only.
+            for (const QLegendMarker *marker : series[k]->chart()->legend()->markers(series[k]))
+                EXPECT_FALSE(marker->isVisible());
+            const QGraphicsSimpleTextItem &label = *window.MarkLabels(channel)[k];
+            EXPECT_EQ(label.text(), marks[k].label);
+            EXPECT_TRUE(label.isVisible());
+        }
+    }
+    // Each label lies in its chart's plot, on the left of its line, or on the right where the
+    // plot ends on the left, once the charts are laid out.
+    for (int channel = 1; channel <= 2; ++channel) {
+        SCOPED_TRACE(channel);
+        QChart *chart = window.Series(channel, TrendSeries::Voltage)->chart();
+        EXPECT_TRUE(WaitUntil([&] {
+            for (size_t k = 0; k < 2; ++k) {
+                const QRectF text = window.MarkLabels(channel)[k]->sceneBoundingRect();
+                const double line = chart->mapToPosition(window.Marks(channel)[k]->points()[0]).x();
+                if (!chart->plotArea().contains(text) || text.right() > line)
+                    return false;
+            }
+            return true;
+        }));
+    }
+    window.SetSpan(TrendSpan::All);
+    {
+        // Sample 4 is near the left end: its label is on the right of its line.
+        QChart *chart = window.Series(1, TrendSeries::Voltage)->chart();
+        const QRectF text = window.MarkLabels(1)[0]->sceneBoundingRect();
+        EXPECT_TRUE(chart->plotArea().contains(text));
+        EXPECT_GT(text.left(), chart->mapToPosition(window.Marks(1)[0]->points()[0]).x());
+    }
+    // Samples 0..29 span 87 s: the last minute leaves sample 4 out.
+    window.SetSpan(TrendSpan::OneMinute);
+    EXPECT_FALSE(window.Marks(1)[0]->isVisible());
+    EXPECT_FALSE(window.MarkLabels(1)[0]->isVisible());
+    EXPECT_TRUE(window.Marks(1)[1]->isVisible());
+    EXPECT_TRUE(window.MarkLabels(1)[1]->isVisible());
+    window.SetSpan(TrendSpan::All);
+    EXPECT_TRUE(window.Marks(2)[0]->isVisible());
+    // Paused, a trip after the pause began shows once the view resumes.
+    window.SetPaused(true);
+    Add(30, 35);
+    window.SetTrips({TripAt(4, below), TripAt(25, time), TripAt(33, below)});
+    ASSERT_EQ(window.Marks(1).size(), 3u);
+    window.Redraw();
+    EXPECT_FALSE(window.Marks(1)[2]->isVisible());
+    window.SetPaused(false);
+    EXPECT_TRUE(window.Marks(1)[2]->isVisible());
+    for (QLineSeries *mark : window.Marks(1))
+        for (const QLegendMarker *marker : mark->chart()->legend()->markers(mark))
+            EXPECT_FALSE(marker->isVisible());
+    EXPECT_EQ(window.Marks(1)[2]->points()[0].x(), Points(1, TrendSeries::Voltage)[33].x());
 }
 
 TEST_F(TrendWindow, PauseHoldsTheViewWhileSamplesArrive)
