@@ -63,6 +63,8 @@ TProgramWindow::TProgramWindow(ProgramRunner &runner, QWidget *parent)
         if (HeldOutputMode() != mode_)
             RunHandler([this] { FollowMode(); });
     });
+    timeWatch_.setInterval(250);
+    connect(&timeWatch_, &QTimer::timeout, this, [this] { ShowTimeLeft(); });
     connect(&runner_, &ProgramRunner::Changed, this, [this] { FollowRunner(); });
     FollowRunner();
 }
@@ -394,15 +396,11 @@ void TProgramWindow::FollowRunner()
     }
     Highlight(idle ? -1 : static_cast<int>(runner_.CurrentStep()));
 
-    const std::optional<ProgramRunner::TimeLeft> left = runner_.Left();
-    stepLeft_->setText(left ? QStringLiteral("Step: %1 left")
-                                  .arg(QString::fromStdString(TimeLeftText(left->stepMs)))
-                            : QString());
-    programLeft_->setText(!left ? QString()
-                          : left->programMs
-                              ? QStringLiteral("Program: %1 left")
-                                    .arg(QString::fromStdString(TimeLeftText(*left->programMs)))
-                              : QStringLiteral("Program: until stopped"));
+    ShowTimeLeft();
+    if (idle)
+        timeWatch_.stop();
+    else if (!timeWatch_.isActive())
+        timeWatch_.start();
     runnerText_->setText(QString::fromStdString(runner_.Text()));
 }
 
@@ -423,6 +421,19 @@ void TProgramWindow::Highlight(int row)
         }
     }
     runningRow_ = row;
+}
+
+void TProgramWindow::ShowTimeLeft()
+{
+    const std::optional<ProgramRunner::TimeLeft> left = runner_.Left();
+    stepLeft_->setText(left ? QStringLiteral("Step: %1 left")
+                                  .arg(QString::fromStdString(TimeLeftText(left->stepMs)))
+                            : QString());
+    programLeft_->setText(!left ? QString()
+                          : left->programMs
+                              ? QStringLiteral("Program: %1 left")
+                                    .arg(QString::fromStdString(TimeLeftText(*left->programMs)))
+                              : QStringLiteral("Program: until stopped"));
 }
 
 QString TProgramWindow::Problem() const

@@ -71,6 +71,7 @@ private:
     // Buttons, highlight, texts and editing as the runner's state is.
     void FollowRunner();
     void Highlight(int row);
+    void ShowTimeLeft();
 
     ProgramRunner &runner_;
     OpenFileChooser askOpen_ = AskOpenFile;
@@ -81,6 +82,9 @@ private:
     // The mode changes from many places (the radios, a recall, the supply's own status): the
     // window looks at it while shown.
     QTimer modeWatch_;
+    // The runner says a change when its words change, which until stopped they do not each
+    // second: the time left is looked at while a program runs.
+    QTimer timeWatch_;
 
     QTableWidget *table_ = nullptr;
     QVBoxLayout *rulesArea_ = nullptr;

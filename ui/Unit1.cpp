@@ -380,6 +380,10 @@ void TForm1::FormClose()
 
 void TForm1::Exit1Click()
 {
+    // Asked before anything changes: an answer that keeps the panel open leaves it as it was.
+    // The close then asks again, and finds nothing left to ask about.
+    if (mayClose_ && !mayClose_())
+        return;
     ControlState.OpCode = opIdle;
     close();
 }

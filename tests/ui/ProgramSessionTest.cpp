@@ -204,9 +204,9 @@ TEST_F(ProgramSession, ClosingAsksAndNoKeepsTheProgramRunning)
         EXPECT_EQ(parent, &windows->Form1);
         return false;
     });
-    window->SetRows({Cells("1", "1"), Cells("60", "2")});
+    window->SetRows({Cells("1", "1", StepOutput::On), Cells("60", "2")});
     Click(Button("ProgramStart"));
-    ASSERT_TRUE(WaitSent("VSET1:1."));
+    ASSERT_TRUE(WaitSent("OUT1"));
     windows->Form1.close();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(windows->Form1.isVisible());
@@ -215,12 +215,17 @@ TEST_F(ProgramSession, ClosingAsksAndNoKeepsTheProgramRunning)
     // It goes on to its next step.
     ASSERT_TRUE(WaitSent("VSET1:2."));
     EXPECT_EQ(Runner().CurrentStep(), 1u);
-    // Paused asks too.
+    // Paused asks too, from the menu's Exit, and No leaves the poll as it was.
     Click(Button("ProgramPause"));
+    const uint8_t op = ControlState.OpCode;
     Named<QAction>(windows->Form1, "Exit1").trigger();
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(windows->Form1.isVisible());
     EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Paused);
+    EXPECT_EQ(ControlState.OpCode, op);
+    const size_t polled = Count("STATUS?");
+    ASSERT_TRUE(WaitUntil([&] { return Count("STATUS?") >= polled + 2; }, 30000));
+    EXPECT_EQ(Sent("OUT0"), 0u);
 }
 
 TEST_F(ProgramSession, ClosingAsksAndYesStopsTheProgramWithItsEndChoiceThenCloses)

@@ -17,11 +17,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -394,6 +396,48 @@ TEST_F(ProgramWindow, TypingIntoASetpointFieldPausesARunningProgramAndEnterSends
     EXPECT_EQ(wire.Lines()[1].rfind("VSET1:3", 0), 0u) << wire.Lines()[1];
     EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Paused);
     Runner().Stop();
+}
+
+TEST_F(ProgramWindow, UntilStoppedTheStepsTimeLeftStillCountsDown)
+{
+    EnablePanel1();
+    TProgramWindow &window = Open();
+    window.SetRows({Cells("60", "1")});
+    In<QCheckBox>(window, "ProgramUntilStopped").setChecked(true);
+    EXPECT_FALSE(In<QSpinBox>(window, "ProgramRepeat").isEnabled());
+    In<QComboBox>(window, "ProgramEnd").setCurrentIndex(1);
+    Click(In<QPushButton>(window, "ProgramStart"));
+    ASSERT_EQ(Runner().CurrentState(), ProgramRunner::State::Running) << Runner().Text();
+    EXPECT_EQ(In<QLabel>(window, "ProgramText").text(),
+              "Program: step 1 of 1, pass 1, until stopped");
+    EXPECT_EQ(In<QLabel>(window, "ProgramTimeLeft").text(), "Program: until stopped");
+    const QString first = In<QLabel>(window, "ProgramStepLeft").text();
+    EXPECT_TRUE(first == "Step: 00:01:00 left" || first == "Step: 00:00:59 left")
+        << first.toStdString();
+    // The runner's words stay the same; the step's time left goes down anyway.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QString now = In<QLabel>(window, "ProgramStepLeft").text();
+        return now != first && now.startsWith("Step: 00:00:5");
+    }));
+    Runner().Stop();
+    EXPECT_EQ(In<QLabel>(window, "ProgramStepLeft").text(), "");
+    EXPECT_EQ(In<QLabel>(window, "ProgramTimeLeft").text(), "");
+}
+
+TEST_F(ProgramWindow, TheRulesPanelGoesBelowTheTableAndBelongsToTheWindow)
+{
+    TProgramWindow &window = Open();
+    QPointer<QLabel> panel = new QLabel(QStringLiteral("rules"));
+    window.SetRulesPanel(panel);
+    EXPECT_EQ(panel->window(), &window);
+    EXPECT_TRUE(panel->isVisible());
+    QApplication::processEvents();
+    const QWidget &table = Table(window);
+    EXPECT_GE(panel->mapTo(&window, QPoint(0, 0)).y(),
+              table.mapTo(&window, QPoint(0, table.height())).y());
+    windows->Programs.Runner().Stop();
+    windows.reset();
+    EXPECT_TRUE(panel.isNull());
 }
 
 } // namespace
