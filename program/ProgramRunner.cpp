@@ -133,6 +133,29 @@ void ProgramRunner::StopForClosing()
         Finish("Program stopped: the panel is closing", true);
 }
 
+void ProgramRunner::StopOnTrip(const TTrip &trip)
+{
+    if (state_ == State::Idle)
+        return;
+    // "Stopped: CH1 current ..." reads "Program stopped: CH1 current ...".
+    std::string why = TripText(trip);
+    const std::string stopped = "Stopped: ";
+    if (why.rfind(stopped, 0) == 0)
+        why.erase(0, stopped.size());
+    Finish("Program stopped: " + why, false);
+}
+
+std::optional<ProgramRunner::TimeLeft> ProgramRunner::Left() const
+{
+    if (state_ == State::Idle)
+        return std::nullopt;
+    const int64_t running = timeline_.RunningMs(clock_());
+    const ScheduleSpot spot = schedule_->At(running);
+    if (spot.finished)
+        return TimeLeft{0, int64_t{0}};
+    return TimeLeft{spot.stepEndMs - running, spot.programLeftMs};
+}
+
 void ProgramRunner::OnAction(bool byUser)
 {
     if (byUser && state_ == State::Running)

@@ -16,6 +16,7 @@
 #include "program/Program.h"
 #include "program/ProgramSchedule.h"
 #include "program/ProgramTimeline.h"
+#include "program/StopRule.h"
 
 #include <QObject>
 #include <QTimer>
@@ -48,6 +49,9 @@ public:
     // The panel is closing: Stop, said so. Call before the shutdown begins, while the actions
     // can still send.
     void StopForClosing();
+    // A stop rule tripped: ends a running or paused program, the trip named in its text, without
+    // the end choice, since the rule switches the output off itself. Sends nothing.
+    void StopOnTrip(const TTrip &trip);
 
     State CurrentState() const { return state_; }
     // The running or paused step (0-based) and pass; meaningless while idle.
@@ -57,6 +61,15 @@ public:
     // change, step 3 of 12", "Program stopped: device lost, nothing more is sent", ...; empty
     // before the first start.
     const std::string &Text() const { return text_; }
+
+    struct TimeLeft
+    {
+        int64_t stepMs = 0;
+        // None when it repeats until stopped.
+        std::optional<int64_t> programMs;
+    };
+    // What is left of the running or paused step and of the whole program; none while idle.
+    std::optional<TimeLeft> Left() const;
 
 signals:
     // The text changed, and with it the state or the step, or the time left it shows.

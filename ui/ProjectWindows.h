@@ -10,6 +10,7 @@
 #include "ui/About.h"
 #include "ui/Measurements.h"
 #include "ui/Message1.h"
+#include "ui/Programs.h"
 #include "ui/Querying1.h"
 #include "ui/SupplyPort.h"
 #include "ui/Unit1.h"
@@ -53,6 +54,8 @@ public:
     TForm3 Form3;
     // Not a window: it makes the trend window when first asked.
     TMeasurements Measurements{Form1};
+    // Not a window: the step programs' runner, and their window when first asked.
+    TPrograms Programs{Form1, Measurements};
 
 private:
     // The main window's requests.

@@ -114,6 +114,8 @@ void TForm1::BuildMenu()
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
     Trend1 = view->addAction(QStringLiteral("Trend"));
     Trend1->setObjectName(QStringLiteral("Trend1"));
+    Program1 = view->addAction(QString::fromUtf8("Program\u2026"));
+    Program1->setObjectName(QStringLiteral("Program1"));
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
@@ -276,6 +278,7 @@ void TForm1::WireHandlers()
     connect(StartLog1, &QAction::triggered, this, &TForm1::StartLogRequested);
     connect(StopLog1, &QAction::triggered, this, &TForm1::StopLogRequested);
     connect(Trend1, &QAction::triggered, this, &TForm1::TrendRequested);
+    connect(Program1, &QAction::triggered, this, &TForm1::ProgramRequested);
 
     connect(ToolButton1, &QToolButton::clicked, this,
             [this] { RunHandler([this] { ToolButton1Click(); }); });
@@ -314,6 +317,10 @@ void TForm1::WireHandlers()
             });
             return keep;
         });
+        // Typing is the start of a setpoint change by hand: a program running pauses now, so
+        // that its next step does not overwrite the field being typed into.
+        connect(edit, &QLineEdit::textEdited, this,
+                [] { RunHandler([] { NoteAction(ActionKind::Setpoint, Actor::User); }); });
     }
 }
 
@@ -351,6 +358,12 @@ void TForm1::FormShow()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    bool stay = false;
+    RunHandler([&] { stay = mayClose_ && !mayClose_(); });
+    if (stay) {
+        event->ignore();
+        return;
+    }
     RunHandler([this] { FormClose(); });
     event->accept();
 }
@@ -367,6 +380,10 @@ void TForm1::FormClose()
 
 void TForm1::Exit1Click()
 {
+    // Asked before anything changes: an answer that keeps the panel open leaves it as it was.
+    // The close then asks again, and finds nothing left to ask about.
+    if (mayClose_ && !mayClose_())
+        return;
     ControlState.OpCode = opIdle;
     close();
 }

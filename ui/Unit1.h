@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QGroupBox;
@@ -30,6 +31,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
 
     LinkIcon LinkImage() const { return linkImage_; }
+    // Asked before the window closes, inside the close's handler; false keeps it open. None:
+    // it closes.
+    void SetCloseGuard(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
 
     // FrontPanel: the front-panel items of this window.
     std::string FieldText(Field field) const override;
@@ -66,6 +70,7 @@ signals:
     void Closing();
     // The trend window and the measurement log's menu items.
     void TrendRequested();
+    void ProgramRequested();
     void StartLogRequested();
     void StopLogRequested();
 
@@ -104,12 +109,14 @@ private:
 
     TonePlayer tone_;
     bool shown_ = false;
+    std::function<bool()> mayClose_;
     LinkIcon linkImage_ = LinkIcon::NotLinked;
 
     QAction *Exit1 = nullptr;
     QAction *StartLog1 = nullptr;
     QAction *StopLog1 = nullptr;
     QAction *Trend1 = nullptr;
+    QAction *Program1 = nullptr;
     std::array<QAction *, 4> ModelItem{}; // TesmoA1, TesmoB1, TesmoC1 at 1..3
     QAction *oolbar1 = nullptr;
     QAction *StatusBar2 = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowStyle.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -41,4 +43,20 @@ void CentreOver(QWidget *window, const QWidget *over)
 {
     const QRect frame = over->frameGeometry();
     window->move(frame.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void PlaceBeside(QWidget *window, const QWidget *main)
+{
+    const QRect frame = main->frameGeometry();
+    const int width = window->frameGeometry().width();
+    QPoint at(frame.right() + 8, frame.top());
+    if (const QScreen *screen = main->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (at.x() + width > room.right()) {
+            at.setX(frame.left() - 8 - width);
+            if (at.x() < room.left())
+                at.setX(std::max(room.left(), room.right() - width));
+        }
+    }
+    window->move(at);
 }

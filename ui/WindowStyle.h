@@ -17,3 +17,6 @@ void MakeFixedWindow(QWidget *window, int clientWidth, int clientHeight, bool di
 void CentreOnDesktop(QWidget *window);
 // Moves a top-level window so that it is centred over another one.
 void CentreOver(QWidget *window, const QWidget *over);
+// Moves a top-level window right of another one, else left of it, else as far right as the
+// screen allows, its top level with the other's.
+void PlaceBeside(QWidget *window, const QWidget *main);

@@ -7,6 +7,7 @@
 
 #include "program/ProgramRunner.h"
 #include "control/Init.h"
+#include "program/RuleMonitor.h"
 #include "tests/integration/WireChecks.h"
 #include "tests/program/ProgramSteps.h"
 #include "tests/support/SupplyRig.h"
@@ -315,6 +316,48 @@ TEST_P(RunnerLoss, StopsAndSendsNothingMore)
 INSTANTIATE_TEST_SUITE_P(, RunnerLoss, ::testing::ValuesIn(kLossRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Paused or running, a trip ends the program with the trip named and leaves the switch-off to the
+// rule: the end choice would send a second OUT0.
+class RunnerTrip : public Runner, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(RunnerTrip, EndsItWithTheTripNamedAndOneSwitchOff)
+{
+    const bool paused = GetParam();
+    TRuleMonitor monitor;
+    std::vector<TTrip> trips;
+    QObject::connect(&monitor, &TRuleMonitor::Tripped, &runner, &ProgramRunner::StopOnTrip);
+    QObject::connect(&monitor, &TRuleMonitor::Tripped,
+                     [&](const TTrip &trip) { trips.push_back(trip); });
+    monitor.Arm({TStopRule{1, RuleKind::CurrentBelow, 0.5, 1}});
+    ASSERT_TRUE(
+        runner.Start(MakeProgram({Step(600000, kBlank, kBlank, kBlank, kBlank, StepOutput::On)})));
+    ASSERT_TRUE(rig.WaitForLine("OUT1"));
+    if (paused) {
+        runner.Pause();
+        ASSERT_EQ(runner.CurrentState(), ProgramRunner::State::Paused);
+    }
+    // 12 V into 100 ohm: 0.12 A, below the rule's 0.5 A.
+    ASSERT_TRUE(rig.sim.SetLoad(1, 100.0));
+    ASSERT_TRUE(rig.WaitForLine("OUT0", 60000));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(trips.size(), 1u);
+    const std::string trip = TripText(trips[0]);
+    ASSERT_EQ(trip.rfind("Stopped: ", 0), 0u) << trip;
+    EXPECT_EQ(runner.Text(), "Program stopped: " + trip.substr(9));
+    EXPECT_EQ(runner.Text().rfind("Program stopped: CH1 current 0.120 A below 0.500 A", 0), 0u)
+        << runner.Text();
+    ASSERT_TRUE(SupplyRig::WaitUntil([] { return !ControlState.OutputOn; }));
+    SupplyRig::Serve(3000);
+    // The rule's switch-off is the last thing sent: the program sends nothing after it.
+    EXPECT_EQ(Commands(rig.Lines()), (std::vector<std::string>{"OUT1", "OUT0"}));
+    EXPECT_EQ(runner.CurrentState(), ProgramRunner::State::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RunnerTrip, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Paused" : "Running"; });
+
 TEST(RunnerClock, StepsFollowTheClockItIsGiven)
 {
     SupplyRig rig;
@@ -339,9 +382,15 @@ TEST(RunnerClock, StepsFollowTheClockItIsGiven)
     ASSERT_TRUE(rig.WaitForLine("VSET1:2."));
     ASSERT_TRUE(SupplyRig::WaitUntil(
         [&] { return runner.Text() == "Program: step 2 of 3, 00:00:02 left"; }));
+    ASSERT_TRUE(runner.Left());
+    EXPECT_EQ(runner.Left()->stepMs, 1000);
+    EXPECT_EQ(runner.Left()->programMs, 2000);
     // Paused for an hour of the given clock: the third step still begins a second after resume.
     runner.Pause();
     now += std::chrono::hours(1);
+    ASSERT_TRUE(runner.Left());
+    EXPECT_EQ(runner.Left()->stepMs, 1000);
+    EXPECT_EQ(runner.Left()->programMs, 2000);
     ASSERT_TRUE(runner.Resume());
     EXPECT_EQ(runner.CurrentStep(), 1u);
     now += std::chrono::milliseconds(999);
@@ -353,6 +402,7 @@ TEST(RunnerClock, StepsFollowTheClockItIsGiven)
     ASSERT_TRUE(
         SupplyRig::WaitUntil([&] { return runner.CurrentState() == ProgramRunner::State::Idle; }));
     EXPECT_EQ(runner.Text(), "Program ended");
+    EXPECT_FALSE(runner.Left());
 }
 
 } // namespace

@@ -1,0 +1,447 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/ProgramWindow.h"
+
+#include "control/Init.h"
+#include "program/ProgramCsv.h"
+#include "program/ProgramStatus.h"
+#include "program/StepValidation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFilter = QStringLiteral("CSV (*.csv)");
+
+QPushButton *Button(const QString &text, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QLabel *Label(const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    return label;
+}
+
+// Whether mode lets the user set column: channel 2 follows channel 1 in parallel (both of its
+// setpoints) and in series (its voltage), as StepRejection says.
+bool Offered(OutputMode mode, int column)
+{
+    const auto c = static_cast<ProgramColumn>(column);
+    if (mode == OutputMode::Parallel)
+        return c != ProgramColumn::Volts2 && c != ProgramColumn::Amps2;
+    if (mode == OutputMode::Series)
+        return c != ProgramColumn::Volts2;
+    return true;
+}
+
+} // namespace
+
+TProgramWindow::TProgramWindow(ProgramRunner &runner, QWidget *parent)
+    : QWidget(parent), runner_(runner)
+{
+    setObjectName(QStringLiteral("Program"));
+    setWindowTitle(QStringLiteral("Program"));
+    Build();
+    mode_ = HeldOutputMode();
+    modeWatch_.setInterval(200);
+    connect(&modeWatch_, &QTimer::timeout, this, [this] {
+        if (HeldOutputMode() != mode_)
+            RunHandler([this] { FollowMode(); });
+    });
+    timeWatch_.setInterval(250);
+    connect(&timeWatch_, &QTimer::timeout, this, [this] { ShowTimeLeft(); });
+    connect(&runner_, &ProgramRunner::Changed, this, [this] { FollowRunner(); });
+    FollowRunner();
+}
+
+void TProgramWindow::Build()
+{
+    auto *layout = new QVBoxLayout(this);
+    table_ = new QTableWidget(0, kProgramColumns, this);
+    table_->setObjectName(QStringLiteral("ProgramTable"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Duration (s)"), QStringLiteral("CH1 V"),
+                                       QStringLiteral("CH1 A"), QStringLiteral("CH2 V"),
+                                       QStringLiteral("CH2 A"), QStringLiteral("Output")});
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(table_);
+
+    auto *rows = new QHBoxLayout;
+    addRow_ = Button(QStringLiteral("Add row"), "ProgramAddRow", this);
+    removeRow_ = Button(QStringLiteral("Remove row"), "ProgramRemoveRow", this);
+    ramp_ = Button(QString::fromUtf8("Ramp\u2026"), "ProgramRamp", this);
+    open_ = Button(QString::fromUtf8("Open\u2026"), "ProgramOpen", this);
+    save_ = Button(QString::fromUtf8("Save\u2026"), "ProgramSave", this);
+    for (QPushButton *b : {addRow_, removeRow_, ramp_, open_, save_})
+        rows->addWidget(b);
+    rows->addStretch();
+    layout->addLayout(rows);
+
+    rulesArea_ = new QVBoxLayout;
+    layout->addLayout(rulesArea_);
+
+    auto *repeat = new QHBoxLayout;
+    repeat->addWidget(new QLabel(QStringLiteral("Repeat"), this));
+    repeat_ = new QSpinBox(this);
+    repeat_->setObjectName(QStringLiteral("ProgramRepeat"));
+    repeat_->setRange(1, 1000000);
+    repeat_->setSuffix(QStringLiteral(" times"));
+    repeat->addWidget(repeat_);
+    untilStopped_ = new QCheckBox(QStringLiteral("until stopped"), this);
+    untilStopped_->setObjectName(QStringLiteral("ProgramUntilStopped"));
+    repeat->addWidget(untilStopped_);
+    repeat->addSpacing(16);
+    repeat->addWidget(new QLabel(QStringLiteral("At the end:"), this));
+    end_ = new QComboBox(this);
+    end_->setObjectName(QStringLiteral("ProgramEnd"));
+    end_->addItems({QStringLiteral("Output off"), QStringLiteral("Leave as it is")});
+    repeat->addWidget(end_);
+    repeat->addStretch();
+    layout->addLayout(repeat);
+
+    auto *run = new QHBoxLayout;
+    start_ = Button(QStringLiteral("Start"), "ProgramStart", this);
+    pause_ = Button(QStringLiteral("Pause"), "ProgramPause", this);
+    resume_ = Button(QStringLiteral("Resume"), "ProgramResume", this);
+    stop_ = Button(QStringLiteral("Stop"), "ProgramStop", this);
+    for (QPushButton *b : {start_, pause_, resume_, stop_})
+        run->addWidget(b);
+    run->addStretch();
+    layout->addLayout(run);
+
+    stepLeft_ = Label("ProgramStepLeft", this);
+    programLeft_ = Label("ProgramTimeLeft", this);
+    runnerText_ = Label("ProgramText", this);
+    problem_ = Label("ProgramProblem", this);
+    for (QLabel *l : {stepLeft_, programLeft_, runnerText_, problem_})
+        layout->addWidget(l);
+
+    connect(addRow_, &QPushButton::clicked, this, [this] { RunHandler([this] { AddRow(); }); });
+    connect(removeRow_, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { RemoveRow(); }); });
+    connect(ramp_, &QPushButton::clicked, this, [this] { RunHandler([this] { AskForRamp(); }); });
+    connect(open_, &QPushButton::clicked, this, [this] { RunHandler([this] { OpenFile(); }); });
+    connect(save_, &QPushButton::clicked, this, [this] { RunHandler([this] { SaveFile(); }); });
+    connect(untilStopped_, &QCheckBox::toggled, repeat_, &QSpinBox::setDisabled);
+    connect(start_, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { StartProgram(); }); });
+    connect(pause_, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { runner_.Pause(); }); });
+    connect(resume_, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { runner_.Resume(); }); });
+    connect(stop_, &QPushButton::clicked, this, [this] { RunHandler([this] { runner_.Stop(); }); });
+    resize(640, 420);
+}
+
+void TProgramWindow::SetFileChoosers(OpenFileChooser open, SaveFileChooser save)
+{
+    askOpen_ = std::move(open);
+    askSave_ = std::move(save);
+}
+
+void TProgramWindow::SetRulesPanel(QWidget *panel)
+{
+    panel->setParent(this);
+    rulesArea_->addWidget(panel);
+    panel->show();
+}
+
+// ---- Rows -------------------------------------------------------------------------------------
+
+std::vector<ProgramRowCells> TProgramWindow::Rows() const
+{
+    std::vector<ProgramRowCells> rows;
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        const auto text = [&](ProgramColumn c) {
+            const QTableWidgetItem *item = table_->item(r, static_cast<int>(c));
+            return item ? item->text() : QString();
+        };
+        ProgramRowCells cells;
+        cells.duration = text(ProgramColumn::Duration);
+        cells.volts1 = text(ProgramColumn::Volts1);
+        cells.amps1 = text(ProgramColumn::Amps1);
+        cells.volts2 = text(ProgramColumn::Volts2);
+        cells.amps2 = text(ProgramColumn::Amps2);
+        if (const auto *box = qobject_cast<const QComboBox *>(
+                table_->cellWidget(r, static_cast<int>(ProgramColumn::Output))))
+            cells.output = static_cast<StepOutput>(box->currentIndex());
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+void TProgramWindow::SetRows(const std::vector<ProgramRowCells> &rows)
+{
+    table_->setRowCount(0);
+    for (const ProgramRowCells &cells : rows)
+        InsertRow(table_->rowCount(), cells);
+}
+
+void TProgramWindow::InsertRow(int row, const ProgramRowCells &cells)
+{
+    table_->insertRow(row);
+    const QString texts[] = {cells.duration, cells.volts1, cells.amps1, cells.volts2, cells.amps2};
+    for (int c = 0; c < 5; ++c)
+        table_->setItem(row, c, new QTableWidgetItem(texts[c]));
+    auto *output = new QComboBox(table_);
+    output->setObjectName(QStringLiteral("ProgramOutput"));
+    for (StepOutput o : {StepOutput::Unchanged, StepOutput::On, StepOutput::Off})
+        output->addItem(StepOutputText(o));
+    output->setCurrentIndex(static_cast<int>(cells.output));
+    output->setEnabled(runner_.CurrentState() == ProgramRunner::State::Idle);
+    table_->setCellWidget(row, static_cast<int>(ProgramColumn::Output), output);
+    OfferCells(row);
+}
+
+std::optional<RowProblem> TProgramWindow::ReadProgram(Program &program) const
+{
+    Program read;
+    if (std::optional<RowProblem> problem = StepsFromRows(Rows(), read.steps))
+        return problem;
+    read.repeat = untilStopped_->isChecked() ? 0 : repeat_->value();
+    read.end = end_->currentIndex() == 0 ? EndChoice::OutputOff : EndChoice::LeaveAsIs;
+    program = std::move(read);
+    return std::nullopt;
+}
+
+void TProgramWindow::AddRow()
+{
+    // Below the selected row, else at the end; a new step lasts a second and changes nothing.
+    const int current = table_->currentRow();
+    ProgramRowCells cells;
+    cells.duration = QStringLiteral("1");
+    InsertRow(current >= 0 ? current + 1 : table_->rowCount(), cells);
+}
+
+void TProgramWindow::RemoveRow()
+{
+    const int current = table_->currentRow();
+    if (current >= 0)
+        table_->removeRow(current);
+    else if (table_->rowCount() > 0)
+        table_->removeRow(table_->rowCount() - 1);
+}
+
+void TProgramWindow::AskForRamp()
+{
+    askRamp_(this, [this](const Ramp &ramp) { AppendRamp(ramp); });
+}
+
+void TProgramWindow::AppendRamp(const Ramp &ramp)
+{
+    if (runner_.CurrentState() != ProgramRunner::State::Idle) {
+        ShowProblem("Ramp not added: a program is running");
+        return;
+    }
+    std::vector<ProgramStep> steps;
+    const std::string why = MakeRamp(ramp, steps);
+    if (!why.empty()) {
+        ShowProblem(why);
+        return;
+    }
+    ShowProblem(std::string());
+    for (const ProgramStep &step : steps)
+        InsertRow(table_->rowCount(), RowFromStep(step));
+}
+
+// ---- Cells the mode offers --------------------------------------------------------------------
+
+void TProgramWindow::FollowMode()
+{
+    mode_ = HeldOutputMode();
+    for (int r = 0; r < table_->rowCount(); ++r)
+        OfferCells(r);
+}
+
+void TProgramWindow::OfferCells(int row)
+{
+    for (int c = 1; c < 5; ++c)
+        SetCellOffered(row, c, Offered(mode_, c));
+}
+
+void TProgramWindow::SetCellOffered(int row, int column, bool offered)
+{
+    QTableWidgetItem *item = table_->item(row, column);
+    if (!item)
+        return;
+    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    item->setFlags(offered ? item->flags() | flags
+                           : item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsEditable));
+}
+
+void TProgramWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FollowMode();
+    modeWatch_.start();
+}
+
+void TProgramWindow::hideEvent(QHideEvent *event)
+{
+    modeWatch_.stop();
+    QWidget::hideEvent(event);
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+void TProgramWindow::OpenFile()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    askOpen_(this, QString::fromUtf8("Open program\u2026"), folder, kFilter,
+             [this](const QString &path) {
+                 ReadFileInBackground(path, this,
+                                      [this, path](const QByteArray &bytes, const QString &reason) {
+                                          FileRead(path, bytes, reason);
+                                      });
+             });
+}
+
+void TProgramWindow::FileRead(const QString &path, const QByteArray &bytes, const QString &reason)
+{
+    if (!reason.isEmpty()) {
+        ShowProblem("Cannot read " + path.toStdString() + ": " + reason.toStdString());
+        return;
+    }
+    if (runner_.CurrentState() != ProgramRunner::State::Idle) {
+        ShowProblem("Not opened: a program is running");
+        return;
+    }
+    std::vector<ProgramStep> steps;
+    const std::string why = ReadProgramCsv(bytes.toStdString(), HeldOutputMode(), steps);
+    if (!why.empty()) {
+        ShowProblem(why);
+        return;
+    }
+    ShowProblem(std::string());
+    std::vector<ProgramRowCells> rows;
+    for (const ProgramStep &step : steps)
+        rows.push_back(RowFromStep(step));
+    SetRows(rows);
+}
+
+void TProgramWindow::SaveFile()
+{
+    std::vector<ProgramStep> steps;
+    if (const std::optional<RowProblem> problem = StepsFromRows(Rows(), steps)) {
+        ShowProblem("Not saved: " + problem->Text());
+        return;
+    }
+    ShowProblem(std::string());
+    const QByteArray bytes = QByteArray::fromStdString(WriteProgramCsv(steps));
+    askSave_(this, QString::fromUtf8("Save program\u2026"),
+             DocumentsFileNow(QStringLiteral("psupanel-program"), QStringLiteral("csv")), kFilter,
+             [this, bytes](const QString &path) {
+                 WriteFileInBackground(path, bytes, this, [this, path](const QString &reason) {
+                     ShowProblem("Cannot write " + path.toStdString() + ": " +
+                                 reason.toStdString());
+                 });
+             });
+}
+
+// ---- Running ----------------------------------------------------------------------------------
+
+void TProgramWindow::StartProgram()
+{
+    Program program;
+    std::optional<RowProblem> problem = ReadProgram(program);
+    if (!problem)
+        problem = FirstBadRow(program.steps, HeldOutputMode());
+    if (problem) {
+        if (problem->row > 0)
+            table_->selectRow(static_cast<int>(problem->row) - 1);
+        ShowProblem("Program not started: " + problem->Text());
+        return;
+    }
+    ShowProblem(std::string());
+    if (!runner_.Start(program))
+        ShowProblem(runner_.Text());
+}
+
+void TProgramWindow::FollowRunner()
+{
+    const ProgramRunner::State state = runner_.CurrentState();
+    const bool idle = state == ProgramRunner::State::Idle;
+    start_->setEnabled(idle);
+    pause_->setEnabled(state == ProgramRunner::State::Running);
+    resume_->setEnabled(state == ProgramRunner::State::Paused);
+    stop_->setEnabled(!idle);
+    for (QWidget *w : std::initializer_list<QWidget *>{addRow_, removeRow_, ramp_, open_, repeat_,
+                                                       untilStopped_, end_})
+        w->setEnabled(idle);
+    repeat_->setEnabled(idle && !untilStopped_->isChecked());
+    table_->setEditTriggers(idle ? QAbstractItemView::DoubleClicked |
+                                       QAbstractItemView::EditKeyPressed |
+                                       QAbstractItemView::AnyKeyPressed
+                                 : QAbstractItemView::NoEditTriggers);
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        if (QWidget *output = table_->cellWidget(r, static_cast<int>(ProgramColumn::Output)))
+            output->setEnabled(idle);
+    }
+    Highlight(idle ? -1 : static_cast<int>(runner_.CurrentStep()));
+
+    ShowTimeLeft();
+    if (idle)
+        timeWatch_.stop();
+    else if (!timeWatch_.isActive())
+        timeWatch_.start();
+    runnerText_->setText(QString::fromStdString(runner_.Text()));
+}
+
+void TProgramWindow::Highlight(int row)
+{
+    if (row == runningRow_)
+        return;
+    const QBrush running = palette().brush(QPalette::Highlight);
+    const QBrush runningText = palette().brush(QPalette::HighlightedText);
+    for (int r : {runningRow_, row}) {
+        if (r < 0 || r >= table_->rowCount())
+            continue;
+        for (int c = 0; c < 5; ++c) {
+            if (QTableWidgetItem *item = table_->item(r, c)) {
+                item->setBackground(r == row ? running : QBrush());
+                item->setForeground(r == row ? runningText : QBrush());
+            }
+        }
+    }
+    runningRow_ = row;
+}
+
+void TProgramWindow::ShowTimeLeft()
+{
+    const std::optional<ProgramRunner::TimeLeft> left = runner_.Left();
+    stepLeft_->setText(left ? QStringLiteral("Step: %1 left")
+                                  .arg(QString::fromStdString(TimeLeftText(left->stepMs)))
+                            : QString());
+    programLeft_->setText(!left ? QString()
+                          : left->programMs
+                              ? QStringLiteral("Program: %1 left")
+                                    .arg(QString::fromStdString(TimeLeftText(*left->programMs)))
+                              : QStringLiteral("Program: until stopped"));
+}
+
+QString TProgramWindow::Problem() const
+{
+    return problem_->text();
+}
+
+void TProgramWindow::ShowProblem(const std::string &text)
+{
+    problem_->setText(QString::fromStdString(text));
+}
