@@ -3,17 +3,19 @@
 
 #include "control/Init.h"
 #include "ui/Measurements.h"
+#include "ui/RulesPanel.h"
 #include "ui/Unit1.h"
 #include "ui/WindowStyle.h"
 
 #include <QMessageBox>
 
 TPrograms::TPrograms(TForm1 &main, TMeasurements &measurements)
-    : main_(main), ask_(AskStopProgramAndClose)
+    : main_(main), measurements_(measurements), ask_(AskStopProgramAndClose)
 {
     connect(&main, &TForm1::ProgramRequested, this,
             [this] { RunHandler([this] { ShowWindow(); }); });
     connect(&runner_, &ProgramRunner::Changed, this, &TPrograms::RunnerChanged);
+    connect(this, &TPrograms::ProgramTextChanged, &measurements, &TMeasurements::SetProgramText);
     // Direct: the program has ended when the rule switches the output off, so that the switch-off
     // is the rule's alone and no pause for a manual change comes of it.
     connect(&measurements.Rules(), &TRuleMonitor::Tripped, &runner_, &ProgramRunner::StopOnTrip,
@@ -34,6 +36,8 @@ void TPrograms::ShowWindow()
 {
     if (!window_) {
         window_ = std::make_unique<TProgramWindow>(runner_);
+        // The window, and the panel with it, goes before the monitor the panel refers to.
+        window_->SetRulesPanel(new TRulesPanel(measurements_.Rules()));
         PlaceBeside(window_.get(), &main_);
     }
     window_->show();

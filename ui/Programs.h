@@ -41,6 +41,7 @@ private:
     bool MayClose();
 
     TForm1 &main_;
+    TMeasurements &measurements_;
     CloseQuestion ask_;
     ProgramRunner runner_;
     std::unique_ptr<TProgramWindow> window_;

@@ -9,10 +9,12 @@
 
 #include "program/StopRule.h"
 #include "ui/ProgramWindow.h"
+#include "ui/TrendWindow.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -194,6 +196,32 @@ TEST_F(ProgramSession, ATripStopsTheProgramWithOneSwitchOff)
     // The rule's switch-off is the last thing sent: the program sends nothing after it.
     EXPECT_EQ(Commands(), (std::vector<std::string>{"OUT1", "OUT0"}));
     EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Idle);
+}
+
+// The window holds the rules panel of the panel's own monitor, and the trend window says what the
+// program does.
+TEST_F(ProgramSession, TheRulesPanelArmsThePanelsMonitorAndTheTrendShowsTheProgram)
+{
+    auto &table = Named<QTableWidget>(*window, "RulesTable");
+    Named<QPushButton>(*window, "RulesAdd").click();
+    static_cast<QComboBox *>(table.cellWidget(0, 1))->setCurrentText("current above");
+    QTest::keyClicks(static_cast<QLineEdit *>(table.cellWidget(0, 2)), "2.5");
+    Click(Named<QPushButton>(*window, "RulesArm"));
+    EXPECT_EQ(windows->Measurements.Rules().Armed(),
+              (std::vector<TStopRule>{TStopRule{1, RuleKind::CurrentAbove, 2.5, 1}}));
+
+    Named<QAction>(windows->Form1, "Trend1").trigger();
+    TTrendWindow *trend = windows->Measurements.Trend();
+    ASSERT_NE(trend, nullptr);
+    auto &programLine = Named<QLabel>(*trend, "TrendProgram");
+    EXPECT_TRUE(programLine.isHidden());
+    window->SetRows({Cells("60", "1")});
+    Click(Button("ProgramStart"));
+    ASSERT_EQ(Runner().CurrentState(), ProgramRunner::State::Running) << Runner().Text();
+    EXPECT_EQ(programLine.text().toStdString(), Runner().Text());
+    EXPECT_FALSE(programLine.isHidden());
+    Click(Button("ProgramStop"));
+    EXPECT_EQ(programLine.text(), "Program stopped");
 }
 
 TEST_F(ProgramSession, ClosingAsksAndNoKeepsTheProgramRunning)
