@@ -77,11 +77,11 @@ Program RandomProgram(std::mt19937 &random, const ModelLimits &limits)
                 step.current[channel] = Within(random, limits.amps, limits.decimals);
         }
         if (n == beyondRow) {
-            const double over = Pick(random, 1, 200) / 100.0;
-            if (Pick(random, 0, 1))
-                step.voltage[0] = limits.volts + over;
-            else
-                step.current[0] = limits.amps + over;
+            // In hundredths, so that the row reads as a user would have typed it.
+            const int over = Pick(random, 1, 200);
+            const bool voltage = Pick(random, 0, 1);
+            const long limit = std::lround((voltage ? limits.volts : limits.amps) * 100);
+            (voltage ? step.voltage[0] : step.current[0]) = (limit + over) / 100.0;
         }
         const int output = Pick(random, 0, 2);
         step.output = output == 0   ? StepOutput::Unchanged
