@@ -214,6 +214,7 @@ private:
     std::unique_ptr<ProgramRunner> ownedRunner_;
     ProgramRunner *runner_ = nullptr;
     ProgramSends sends_;
+    QMetaObject::Connection traced_, tripped_;
     int listener_ = 0;
     int programActions_ = 0; // actions a program began
     // While a program may send: the wire index of the latest setpoint or output line, and of
@@ -247,10 +248,10 @@ Session::Session(const std::string &configDir)
         throw std::runtime_error("the main window was not shown");
     boxes_ = std::make_unique<BoxAnswerer>(QMessageBox::Ok);
     runner_ = &SessionRunner(*windows_, ownedRunner_);
-    QObject::connect(runner_, &ProgramRunner::Changed, runner_,
-                     [this] { Trace("  program: " + runner_->Text()); });
+    traced_ = QObject::connect(runner_, &ProgramRunner::Changed, runner_,
+                               [this] { Trace("  program: " + runner_->Text()); });
     TRuleMonitor &rules = windows_->Measurements.Rules();
-    QObject::connect(
+    tripped_ = QObject::connect(
         &rules, &TRuleMonitor::Tripped, &rules,
         [this](const TTrip &trip) {
             Trace("  rule tripped: " + TripText(trip));
@@ -266,7 +267,8 @@ Session::Session(const std::string &configDir)
 Session::~Session()
 {
     RemoveActionListener(listener_);
-    QObject::disconnect(runner_, nullptr, nullptr, nullptr);
+    QObject::disconnect(traced_);
+    QObject::disconnect(tripped_);
     ownedRunner_.reset();
     boxes_.reset();
     windows_.reset();
@@ -649,25 +651,32 @@ void Session::Settle()
         const auto all = lines();
         return std::count(all.begin(), all.end(), std::string("STATUS?"));
     };
-    // A program or a rule may switch the output off meanwhile: the poll stops then, and the
-    // line's silence is waited for instead.
-    const auto offOnItsOwn = [&] {
+    // A program or a rule may switch the output on or off meanwhile: the poll starts or stops
+    // then, and what fits the new state is waited for instead, a few times at most.
+    const auto switchedOnItsOwn = [&](bool on) {
         TRuleMonitor &rules = windows_->Measurements.Rules();
-        return (sends_.Active() || !rules.Armed().empty() || rules.Notice()) && Caption() != "ON";
+        return (sends_.Active() || !rules.Armed().empty() || rules.Notice()) &&
+               (Caption() == "ON" && Linked()) == on;
     };
-    if (Caption() == "ON" && Linked()) {
-        const auto before = statusCount();
-        // Once reported, a stopped poll is only looked at again briefly.
-        const int deadline = standing_.count("polling") ? 3000 : 20000;
-        if (!WaitUntil([&] { return Ended() || statusCount() >= before + 2 || offOnItsOwn(); },
-                       deadline)) {
-            if (sim_->State().outputOn && !replyWithheld_)
-                Standing("polling", "polling stopped while the button reads ON and psusim answers");
-            else
-                standingNow_.insert("polling");
+    for (int round = 0; round < 3; ++round) {
+        if (Caption() == "ON" && Linked()) {
+            const auto before = statusCount();
+            // Once reported, a stopped poll is only looked at again briefly.
+            const int deadline = standing_.count("polling") ? 3000 : 20000;
+            if (!WaitUntil(
+                    [&] {
+                        return Ended() || statusCount() >= before + 2 || switchedOnItsOwn(false);
+                    },
+                    deadline)) {
+                if (sim_->State().outputOn && !replyWithheld_)
+                    Standing("polling",
+                             "polling stopped while the button reads ON and psusim answers");
+                else
+                    standingNow_.insert("polling");
+            }
+            if (!switchedOnItsOwn(false))
+                return;
         }
-    }
-    if (!(Caption() == "ON" && Linked()) || offOnItsOwn()) {
         size_t count = lines().size();
         auto since = std::chrono::steady_clock::now();
         WaitUntil(
@@ -677,10 +686,12 @@ void Session::Settle()
                     count = now;
                     since = std::chrono::steady_clock::now();
                 }
-                return Ended() ||
+                return Ended() || switchedOnItsOwn(true) ||
                        std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1300);
             },
             30000);
+        if (Ended() || !switchedOnItsOwn(true))
+            return;
     }
 }
 
