@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/session/RandomSession.h"
 
+#include "control/ActionListeners.h"
 #include "control/Init.h"
+#include "program/ProgramRunner.h"
+#include "program/RuleMonitor.h"
 #include "sim/Simulator.h"
 #include "sim/SupplyModel.h"
+#include "tests/session/ProgramSends.h"
+#include "tests/session/RandomPrograms.h"
 #include "tests/ui/BoxAnswerer.h"
 #include "tests/ui/FileChecks.h"
 #include "tests/ui/WindowsFixture.h"
@@ -78,6 +83,16 @@ std::optional<double> Number(const std::string &text)
     return value;
 }
 
+// The program runner the session drives, got here and nowhere else: the session owns one of
+// its own (in owned); where the panel owns its runner, return that one instead.
+ProgramRunner &SessionRunner(TProjectWindows &windows, std::unique_ptr<ProgramRunner> &owned)
+{
+    (void)windows;
+    if (!owned)
+        owned = std::make_unique<ProgramRunner>();
+    return *owned;
+}
+
 double Thousandths(const psusim::SupplyState &state, int field)
 {
     const psusim::ChannelSetpoints &set = state.channels[field <= 2 ? 0 : 1];
@@ -115,7 +130,11 @@ private:
     {
         outcome_.trace.push_back(line);
         if (verbose_)
-            std::cerr << line << std::endl;
+            std::cerr << Fixed(std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                             started_)
+                                   .count(),
+                               1)
+                      << " " << line << std::endl;
     }
     void Violation(const std::string &what)
     {
@@ -144,7 +163,17 @@ private:
             Forget(field);
     }
 
+    struct Disagreement
+    {
+        std::string key;
+        std::string what;
+    };
+
     void Perform(const Action &action);
+    void DriveProgram(const Action &action);
+    void DriveRules(const Action &action);
+    // Why program cannot start on the selected model ("row 2 VSET1 33.5 ..."), or empty.
+    std::string BeyondLimits(const Program &program);
     void Type(const Action &action);
     void Slot(const Action &action);
     void Front(const Action &action);
@@ -155,6 +184,10 @@ private:
     void TakeLines();
     void CheckLine(size_t index, const std::string &line);
     void CheckQuiet();
+    // What the panel shows that psusim does not hold or measure; seen, when given, gets what
+    // the panel shows.
+    std::vector<Disagreement> Disagreements(const psusim::SupplyState &state,
+                                            std::ostringstream *seen);
     bool Excused(int item);
 
     std::unique_ptr<psusim::Simulator> sim_;
@@ -177,7 +210,19 @@ private:
     bool replyWithheld_ = false; // a dropped reply since the last quiet check, or still to come
     int withheldChecks_ = 0;
     std::set<std::string> standing_, standingNow_;
+
+    std::unique_ptr<ProgramRunner> ownedRunner_;
+    ProgramRunner *runner_ = nullptr;
+    ProgramSends sends_;
+    QMetaObject::Connection traced_, tripped_;
+    int listener_ = 0;
+    int programActions_ = 0; // actions a program began
+    // While a program may send: the wire index of the latest setpoint or output line, and of
+    // each readout's latest query (VOUT1?, IOUT1?, VOUT2?, IOUT2?).
+    std::optional<size_t> lastChange_;
+    std::optional<size_t> lastReadQuery_[4];
     const bool verbose_ = !qEnvironmentVariableIsEmpty("PSU_SESSION_VERBOSE");
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 Session::Session(const std::string &configDir)
@@ -202,10 +247,29 @@ Session::Session(const std::string &configDir)
     if (!QTest::qWaitForWindowExposed(&windows_->Form1))
         throw std::runtime_error("the main window was not shown");
     boxes_ = std::make_unique<BoxAnswerer>(QMessageBox::Ok);
+    runner_ = &SessionRunner(*windows_, ownedRunner_);
+    traced_ = QObject::connect(runner_, &ProgramRunner::Changed, runner_,
+                               [this] { Trace("  program: " + runner_->Text()); });
+    TRuleMonitor &rules = windows_->Measurements.Rules();
+    tripped_ = QObject::connect(
+        &rules, &TRuleMonitor::Tripped, &rules,
+        [this](const TTrip &trip) {
+            Trace("  rule tripped: " + TripText(trip));
+            sends_.RuleTripped();
+        },
+        Qt::DirectConnection);
+    listener_ = AddActionListener([this](ActionKind, Actor by) {
+        if (by == Actor::Program)
+            ++programActions_;
+    });
 }
 
 Session::~Session()
 {
+    RemoveActionListener(listener_);
+    QObject::disconnect(traced_);
+    QObject::disconnect(tripped_);
+    ownedRunner_.reset();
     boxes_.reset();
     windows_.reset();
     sim_->Stop();
@@ -263,6 +327,13 @@ void Session::Perform(const Action &action)
         if (left != leftTyped_.end() && left->second == edit.text().toStdString()) {
             if (const auto typed = Number(left->second))
                 bases.push_back(*typed);
+        }
+        // Or from a program's value still waiting to go out.
+        if (const auto shown = Number(edit.text().toStdString())) {
+            for (double value : sends_.Setpoints(action.field)) {
+                if (std::fabs(value - *shown) < 5e-7)
+                    bases.push_back(value);
+            }
         }
         const bool knowable = !edit.property("stale").toBool() && !Excused(action.field);
         QTest::mouseClick(action.value > 0 ? spinner.UpButton() : spinner.DownButton(),
@@ -381,6 +452,70 @@ void Session::Perform(const Action &action)
         WaitUntil([&] { return ran; });
         return;
     }
+    case Kind::ProgramStart:
+    case Kind::ProgramPause:
+    case Kind::ProgramResume:
+    case Kind::ProgramStop: DriveProgram(action); return;
+    case Kind::RuleArm:
+    case Kind::RuleDisarm:
+    case Kind::AcknowledgeTrip: DriveRules(action); return;
+    }
+}
+
+std::string Session::BeyondLimits(const Program &program)
+{
+    for (size_t n = 0; n < program.steps.size(); ++n) {
+        const ProgramStep &step = program.steps[n];
+        const std::optional<double> *values[] = {nullptr, &step.voltage[0], &step.current[0],
+                                                 &step.voltage[1], &step.current[1]};
+        for (int field = 1; field <= 4; ++field) {
+            const std::optional<double> &value = *values[field];
+            if (value && (*value < 0 || *value > Limit(model_, field) + 1e-9))
+                return "row " + std::to_string(n + 1) + " " +
+                       std::string(kPrefixes[field]).substr(0, 5) + " " + Fixed(*value, 3) +
+                       " beyond model " + std::to_string(model_) + "'s limits";
+        }
+    }
+    return std::string();
+}
+
+void Session::DriveProgram(const Action &action)
+{
+    // As the program window's buttons: each a handler of its own.
+    ProgramRunner &runner = *runner_;
+    switch (action.kind) {
+    case Kind::ProgramStart: {
+        const std::string beyond = BeyondLimits(action.program);
+        const int actionsBefore = programActions_;
+        bool started = false;
+        RunHandler([&] { started = runner.Start(action.program); });
+        if (started) {
+            sends_.Started(action.program);
+            if (!beyond.empty())
+                Violation("a program with " + beyond + " started");
+        } else if (programActions_ != actionsBefore) {
+            Violation("a program refused at Start acted on the supply: " + runner.Text());
+        }
+        return;
+    }
+    case Kind::ProgramPause: RunHandler([&] { runner.Pause(); }); return;
+    case Kind::ProgramResume: RunHandler([&] { runner.Resume(); }); return;
+    default: RunHandler([&] { runner.Stop(); }); return;
+    }
+}
+
+void Session::DriveRules(const Action &action)
+{
+    TRuleMonitor &rules = windows_->Measurements.Rules();
+    if (action.kind == Kind::RuleArm) {
+        rules.Arm(action.rules);
+    } else if (action.kind == Kind::RuleDisarm) {
+        rules.DisarmAll();
+    } else if (rules.Notice()) {
+        Trace("  notice: " + rules.NoticeText());
+        rules.Acknowledge();
+    } else {
+        Trace("  (no notice)");
     }
 }
 
@@ -516,17 +651,32 @@ void Session::Settle()
         const auto all = lines();
         return std::count(all.begin(), all.end(), std::string("STATUS?"));
     };
-    if (Caption() == "ON" && Linked()) {
-        const auto before = statusCount();
-        // Once reported, a stopped poll is only looked at again briefly.
-        const int deadline = standing_.count("polling") ? 3000 : 20000;
-        if (!WaitUntil([&] { return Ended() || statusCount() >= before + 2; }, deadline)) {
-            if (sim_->State().outputOn && !replyWithheld_)
-                Standing("polling", "polling stopped while the button reads ON and psusim answers");
-            else
-                standingNow_.insert("polling");
+    // A program or a rule may switch the output on or off meanwhile: the poll starts or stops
+    // then, and what fits the new state is waited for instead, a few times at most.
+    const auto switchedOnItsOwn = [&](bool on) {
+        TRuleMonitor &rules = windows_->Measurements.Rules();
+        return (sends_.Active() || !rules.Armed().empty() || rules.Notice()) &&
+               (Caption() == "ON" && Linked()) == on;
+    };
+    for (int round = 0; round < 3; ++round) {
+        if (Caption() == "ON" && Linked()) {
+            const auto before = statusCount();
+            // Once reported, a stopped poll is only looked at again briefly.
+            const int deadline = standing_.count("polling") ? 3000 : 20000;
+            if (!WaitUntil(
+                    [&] {
+                        return Ended() || statusCount() >= before + 2 || switchedOnItsOwn(false);
+                    },
+                    deadline)) {
+                if (sim_->State().outputOn && !replyWithheld_)
+                    Standing("polling",
+                             "polling stopped while the button reads ON and psusim answers");
+                else
+                    standingNow_.insert("polling");
+            }
+            if (!switchedOnItsOwn(false))
+                return;
         }
-    } else {
         size_t count = lines().size();
         auto since = std::chrono::steady_clock::now();
         WaitUntil(
@@ -536,10 +686,12 @@ void Session::Settle()
                     count = now;
                     since = std::chrono::steady_clock::now();
                 }
-                return Ended() ||
+                return Ended() || switchedOnItsOwn(true) ||
                        std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1300);
             },
             30000);
+        if (Ended() || !switchedOnItsOwn(true))
+            return;
     }
 }
 
@@ -576,6 +728,11 @@ void Session::CheckLine(size_t index, const std::string &line)
     }
     if (line == "STATUS?")
         unknownSince_[5].reset(), unknownSince_[6].reset();
+    const char *const readoutQueries[] = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?"};
+    for (int k = 0; k < 4; ++k) {
+        if (line == readoutQueries[k])
+            lastReadQuery_[k] = index;
+    }
 
     for (int field = 1; field <= 4; ++field) {
         const std::string prefix = kPrefixes[field];
@@ -591,8 +748,12 @@ void Session::CheckLine(size_t index, const std::string &line)
             asked = asked || std::fabs(wanted - *value) < 5e-7;
         // A line that restates what the supply holds changes nothing there.
         const bool restates = std::fabs(Thousandths(shadow_.State(), field) - *value) < 5e-7;
-        if (!asked && !restates)
-            Violation("setpoint line the user did not ask for: " + line);
+        if (!asked && !restates) {
+            if (const std::optional<std::string> fault = sends_.Claim(line))
+                Violation(*fault);
+        }
+        if (sends_.Active())
+            lastChange_ = index;
         Intent &intent = intent_[field];
         if (intent.open && std::fabs(intent.value - *value) < 5e-7) {
             if (intent.passedByOut1)
@@ -607,6 +768,8 @@ void Session::CheckLine(size_t index, const std::string &line)
                          line.rfind("SAV", 0) == 0 || line.rfind("RCL", 0) == 0;
     if (!control)
         return;
+    if (sends_.Active() && (line == "OUT1" || line == "OUT0"))
+        lastChange_ = index;
     if (line == "OUT1") {
         for (Intent &intent : intent_) {
             if (intent.open && !intent.passedByOut1 && index >= intent.at)
@@ -626,7 +789,8 @@ void Session::CheckLine(size_t index, const std::string &line)
                           (line == "OUT0" && !state.outputOn) || line == supplyTrack;
     if (adopting_ && restates)
         return;
-    Violation("command the user did not ask for: " + line);
+    if (const std::optional<std::string> fault = sends_.Claim(line))
+        Violation(*fault);
 }
 
 bool Session::Excused(int item)
@@ -637,6 +801,18 @@ bool Session::Excused(int item)
 void Session::CheckQuiet()
 {
     ++outcome_.checks;
+    // A running program changes setpoints and the output at its own times, so that a field may
+    // show a step's value that is a moment from the supply: the panel and psusim are compared
+    // at a moment when the two agree, or as they are once the wait is over.
+    if (runner_->CurrentState() == ProgramRunner::State::Running && Linked()) {
+        WaitUntil(
+            [&] {
+                TakeLines();
+                return Ended() || !Linked() || Disagreements(sim_->State(), nullptr).empty();
+            },
+            10000);
+        TakeLines();
+    }
     const psusim::SupplyState state = sim_->State();
     shadow_.SetState(state);
     adopting_ = false;
@@ -647,6 +823,9 @@ void Session::CheckQuiet()
         if (intent_[field].open)
             asked_[field].push_back(intent_[field].value);
     }
+    sends_.QuietPeriod(runner_->CurrentState() == ProgramRunner::State::Idle);
+    if (!sends_.Active())
+        lastChange_.reset();
     // A drop waits for the next reply the supply produces; it excuses one quiet period after.
     if (!sim_->CurrentFaults().dropReplies.empty())
         withheldChecks_ = 2;
@@ -658,14 +837,25 @@ void Session::CheckQuiet()
     } keep{*this};
     if (!Linked())
         return;
+    std::ostringstream seen;
+    for (const Disagreement &d : Disagreements(state, &seen))
+        Standing(d.key, d.what);
+    Trace("  quiet: " + seen.str());
+}
+
+std::vector<Session::Disagreement> Session::Disagreements(const psusim::SupplyState &state,
+                                                          std::ostringstream *seen)
+{
+    std::vector<Disagreement> found;
+    std::ostringstream ignored;
+    std::ostringstream &shows = seen ? *seen : ignored;
     const int decimals = Decimals(model_);
     const double tolerance = 0.5 * std::pow(10.0, -decimals) + 1e-9;
-    std::ostringstream seen;
     for (int field = 1; field <= 4; ++field) {
         QLineEdit &edit = Field(field);
         const std::string text = edit.text().toStdString();
         const double held = Thousandths(state, field);
-        seen << kFieldNames[field] << "=" << text << " ";
+        shows << kFieldNames[field] << "=" << text << " ";
         if (!edit.isEnabled() || edit.property("stale").toBool() || Excused(field))
             continue;
         const auto left = leftTyped_.find(field);
@@ -676,22 +866,24 @@ void Session::CheckQuiet()
             continue;
         const std::optional<double> shown = Number(text);
         if (!shown || std::fabs(*shown - held) > tolerance)
-            Standing(kFieldNames[field] + text, std::string(kFieldNames[field]) + " shows '" +
-                                                    text + "' but psusim holds " + Fixed(held, 3));
+            found.push_back(
+                {kFieldNames[field] + text, std::string(kFieldNames[field]) + " shows '" + text +
+                                                "' but psusim holds " + Fixed(held, 3)});
     }
     const std::string caption = Caption();
-    seen << "BitBtn4=" << caption;
+    shows << "BitBtn4=" << caption;
     if (!Excused(5) && caption != (state.outputOn ? "ON" : "OFF"))
-        Standing("output", "the output button reads " + caption + " but psusim's output is " +
-                               (state.outputOn ? "on" : "off"));
+        found.push_back({"output", "the output button reads " + caption +
+                                       " but psusim's output is " +
+                                       (state.outputOn ? "on" : "off")});
     if (!Excused(6)) {
         const int radio = state.mode == psusim::OutputMode::Independent ? 1
                           : state.mode == psusim::OutputMode::Parallel  ? 2
                                                                         : 3;
         if (!Named<QRadioButton>(Form(), QStringLiteral("RadioButton%1").arg(radio)).isChecked())
-            Standing("mode", "mode radio " + std::to_string(radio) +
-                                 " is not checked though psusim is " +
-                                 kTrack[static_cast<int>(state.mode)]);
+            found.push_back({"mode", "mode radio " + std::to_string(radio) +
+                                         " is not checked though psusim is " +
+                                         kTrack[static_cast<int>(state.mode)]});
     }
     // Readouts while the output is on: fresh from this quiet period's cycles and right.
     if (caption == "ON" && state.outputOn) {
@@ -701,16 +893,19 @@ void Session::CheckQuiet()
             if (edit.property("stale").toBool() || Excused(k / 2 * 2 + 1) ||
                 Excused(k / 2 * 2 + 2) || Excused(6))
                 continue;
+            // Read before the latest change a program may have made: measured before it.
+            if (lastChange_ && (!lastReadQuery_[k] || *lastReadQuery_[k] < *lastChange_))
+                continue;
             const psusim::SupplyModel::Measurement measured = shadow_.Measure(k / 2 + 1);
             const double expected = k % 2 ? measured.amps : measured.volts;
             const std::optional<double> shown = Number(edit.text().toStdString());
             if (!shown || std::fabs(*shown - expected) > std::max(tolerance, 0.0015))
-                Standing(readouts[k], std::string(readouts[k]) + " reads '" +
-                                          edit.text().toStdString() + "' but psusim measures " +
-                                          Fixed(expected, 3));
+                found.push_back({readouts[k], std::string(readouts[k]) + " reads '" +
+                                                  edit.text().toStdString() +
+                                                  "' but psusim measures " + Fixed(expected, 3)});
         }
     }
-    Trace("  quiet: " + seen.str());
+    return found;
 }
 
 } // namespace
@@ -743,6 +938,13 @@ std::string Describe(const Action &a)
                field + (a.value > 0 ? " up" : " down");
     case Kind::ModeThenOutput:
         return "click mode radio " + std::to_string(a.field) + ", 0.2 s later the output button";
+    case Kind::ProgramStart: return "start a program " + Describe(a.program);
+    case Kind::ProgramPause: return "pause the program";
+    case Kind::ProgramResume: return "resume the program";
+    case Kind::ProgramStop: return "stop the program";
+    case Kind::RuleArm: return "arm the rules " + Describe(a.rules);
+    case Kind::RuleDisarm: return "disarm the rules";
+    case Kind::AcknowledgeTrip: return "acknowledge the rule's notice";
     }
     return "?";
 }
@@ -756,13 +958,33 @@ std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
     // Weights: user actions dominate, events at the supply and on the line are rarer, a
     // dropped reply (which may end the session) rarest.
     const std::pair<Kind, int> weights[] = {
-        {Kind::Click, 14},         {Kind::Typed, 12},   {Kind::Output, 10},
-        {Kind::Mode, 5},           {Kind::Save, 3},     {Kind::Recall, 4},
-        {Kind::Link, 3},           {Kind::Model, 3},    {Kind::Reopen, 2},
-        {Kind::FrontSet, 5},       {Kind::FrontOut, 3}, {Kind::FrontMode, 2},
-        {Kind::StrayByte, 3},      {Kind::Drop, 1},     {Kind::Split, 2},
-        {Kind::Duplicate, 2},      {Kind::Stall, 2},    {Kind::OutputThenClick, 3},
+        {Kind::Click, 14},
+        {Kind::Typed, 12},
+        {Kind::Output, 10},
+        {Kind::Mode, 5},
+        {Kind::Save, 3},
+        {Kind::Recall, 4},
+        {Kind::Link, 3},
+        {Kind::Model, 3},
+        {Kind::Reopen, 2},
+        {Kind::FrontSet, 5},
+        {Kind::FrontOut, 3},
+        {Kind::FrontMode, 2},
+        {Kind::StrayByte, 3},
+        {Kind::Drop, 1},
+        {Kind::Split, 2},
+        {Kind::Duplicate, 2},
+        {Kind::Stall, 2},
+        {Kind::OutputThenClick, 3},
         {Kind::ModeThenOutput, 2},
+        // The program and the rules, modestly: the panel's own controls stay the most of it.
+        {Kind::ProgramStart, 4},
+        {Kind::ProgramPause, 1},
+        {Kind::ProgramResume, 1},
+        {Kind::ProgramStop, 1},
+        {Kind::RuleArm, 2},
+        {Kind::RuleDisarm, 1},
+        {Kind::AcknowledgeTrip, 1},
     };
     int total = 0;
     for (const auto &w : weights)
@@ -817,6 +1039,10 @@ std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
         }
         case Kind::FrontOut: a.value = pick(0, 1); break;
         case Kind::FrontMode: a.value = pick(0, 2); break;
+        case Kind::ProgramStart:
+            a.program = RandomProgram(random, {32.0, Limit(model, 2), Decimals(model)});
+            break;
+        case Kind::RuleArm: a.rules = RandomRules(random); break;
         default: break;
         }
         if (kind == Kind::OutputThenClick || kind == Kind::ModeThenOutput)

@@ -4,6 +4,9 @@
 // schedule of user actions mixed with events at the supply, and checked after every action and
 // every quiet period against what psusim received and holds.
 
+#include "program/Program.h"
+#include "program/StopRule.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +35,14 @@ enum class Kind {
     // spinner of field; a mode radio (field) then the output button.
     OutputThenClick,
     ModeThenOutput,
+    // The step program and the stop rules, as their window's buttons would.
+    ProgramStart, // program
+    ProgramPause,
+    ProgramResume,
+    ProgramStop,
+    RuleArm, // rules, in place of those armed
+    RuleDisarm,
+    AcknowledgeTrip, // the latched notice of a rule's trip
 };
 
 struct Action
@@ -42,6 +53,8 @@ struct Action
     std::string text;  // typed text
     bool enter = true; // typed: Enter, else Tab out of the field; dialogs: OK, else Cancel
     int delayMs = 200; // the second click, or the stall, this long after the action starts
+    Program program;   // started
+    std::vector<TStopRule> rules; // armed
 };
 
 std::string Describe(const Action &action);

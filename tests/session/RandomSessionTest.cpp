@@ -3,6 +3,7 @@
 // fixed schedules that once showed the panel and the supply disagreeing.
 
 #include "tests/session/RandomSession.h"
+#include "tests/program/ProgramSteps.h"
 
 #include <QTemporaryDir>
 
@@ -80,6 +81,22 @@ Action TypeInto(int field, const char *text)
     return Do(Kind::Typed, field, 0, text);
 }
 
+Action StartProgram(std::vector<ProgramStep> steps, int repeat, EndChoice end)
+{
+    Action action = Do(Kind::ProgramStart);
+    action.program.steps = std::move(steps);
+    action.program.repeat = repeat;
+    action.program.end = end;
+    return action;
+}
+
+Action ArmRule(int channel, RuleKind kind, double limit, int samples)
+{
+    Action action = Do(Kind::RuleArm);
+    action.rules = {TStopRule{channel, kind, limit, samples}};
+    return action;
+}
+
 const FixedCase kFixedCases[] = {
     // The text a typed entry is compared with must follow what the supply holds.
     {"TypedTextRepeatedAfterRecall",
@@ -116,6 +133,27 @@ const FixedCase kFixedCases[] = {
     {"UiStallWhilePolling",
      {Do(Kind::Link), Do(Kind::Output), Do(Kind::Stall, 0, 0, {}, true, 300),
       Do(Kind::Stall, 0, 0, {}, true, 650)}},
+    // A program's steps while polling, paused, resumed and stopped with its end choice.
+    {"ProgramPausedResumedAndStopped",
+     {Do(Kind::Link), Do(Kind::Output),
+      StartProgram({Step(3000, 5.0, 1.0, kBlank, kBlank), Step(3000, 6.5, kBlank, kBlank, 0.25),
+                    Step(3000, kBlank, 0.75, kBlank, kBlank, StepOutput::Off)},
+                   2, EndChoice::OutputOff),
+      Do(Kind::ProgramPause), Do(Kind::ProgramResume), Do(Kind::ProgramStop)}},
+    // A row beyond the model's limits: the program does not start and sends nothing.
+    {"ProgramBeyondTheLimitRefused",
+     {Do(Kind::Link),
+      StartProgram({Step(1000, 3.0, kBlank, kBlank, kBlank, StepOutput::On),
+                    Step(1000, 33.0, kBlank, kBlank, kBlank)},
+                   1, EndChoice::OutputOff),
+      Do(Kind::Output)}},
+    // A rule trips while a program's step holds the output on; the notice is acknowledged.
+    {"RuleTripsWhileAProgramRuns",
+     {Do(Kind::Link), ArmRule(1, RuleKind::TimeOn, 2, 1),
+      StartProgram({Step(3000, 3.0, 0.5, kBlank, kBlank, StepOutput::On),
+                    Step(3000, 4.0, kBlank, kBlank, kBlank)},
+                   2, EndChoice::LeaveAsIs),
+      Do(Kind::AcknowledgeTrip), Do(Kind::RuleDisarm), Do(Kind::ProgramResume)}},
 };
 
 class FixedSession : public ::testing::TestWithParam<FixedCase>
