@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who acts on the supply, told to those who need to know: a step program pauses when the user
-// changes a setpoint, the output or the mode by hand while it runs. A listener is told as the
+// changes a setpoint, the output or the mode by hand, recalls a slot or links while it runs. A listener is told as the
 // action begins, before it sends or waits, so that nothing the listener would send (a program's
 // next step) can come between the user's change and the supply. With no listener registered the
 // actions behave as without this. UI thread only.
@@ -11,7 +11,7 @@
 // Who called an action: the user at the panel (every window handler), or a step program.
 enum class Actor { User, Program };
 
-enum class ActionKind { Setpoint, Output, Mode, Recall };
+enum class ActionKind { Setpoint, Output, Mode, Recall, Link };
 
 using ActionListener = std::function<void(ActionKind kind, Actor by)>;
 

@@ -10,6 +10,8 @@ ActionResult LinkSupply(bool resetConfirmed)
     FrontPanel &panel = Panel();
     if (!resetConfirmed)
         return Refused("Link not confirmed");
+    // A program's step must not come between the link's queries and their replies.
+    NoteAction(ActionKind::Link, Actor::User);
     // The device may have gone while the question was open.
     if (ControlState.DeviceLost)
         return NotLinked();

@@ -30,34 +30,6 @@ const char *OutputWord(StepOutput output)
     }
 }
 
-const char *RuleWords(RuleKind kind)
-{
-    switch (kind) {
-    case RuleKind::CurrentAbove: return "current above";
-    case RuleKind::CurrentBelow: return "current below";
-    case RuleKind::VoltageAbove: return "voltage above";
-    case RuleKind::VoltageBelow: return "voltage below";
-    case RuleKind::PowerAbove: return "power above";
-    case RuleKind::ChargeReached: return "charge reached";
-    case RuleKind::EnergyReached: return "energy reached";
-    default: return "time on";
-    }
-}
-
-const char *RuleUnit(RuleKind kind)
-{
-    switch (kind) {
-    case RuleKind::CurrentAbove:
-    case RuleKind::CurrentBelow: return " A";
-    case RuleKind::VoltageAbove:
-    case RuleKind::VoltageBelow: return " V";
-    case RuleKind::PowerAbove: return " W";
-    case RuleKind::ChargeReached: return " Ah";
-    case RuleKind::EnergyReached: return " Wh";
-    default: return " s";
-    }
-}
-
 } // namespace
 
 Program RandomProgram(std::mt19937 &random, const ModelLimits &limits)
@@ -141,8 +113,7 @@ std::string Describe(const std::vector<TStopRule> &rules)
     std::ostringstream out;
     for (size_t n = 0; n < rules.size(); ++n) {
         const TStopRule &rule = rules[n];
-        out << (n ? ", " : "") << "CH" << rule.channel << " " << RuleWords(rule.kind) << " "
-            << rule.limit << RuleUnit(rule.kind) << " x" << rule.samples;
+        out << (n ? ", " : "") << RuleText(rule) << " x" << rule.samples;
     }
     return out.str();
 }

@@ -83,16 +83,6 @@ std::optional<double> Number(const std::string &text)
     return value;
 }
 
-// The program runner the session drives, got here and nowhere else: the session owns one of
-// its own (in owned); where the panel owns its runner, return that one instead.
-ProgramRunner &SessionRunner(TProjectWindows &windows, std::unique_ptr<ProgramRunner> &owned)
-{
-    (void)windows;
-    if (!owned)
-        owned = std::make_unique<ProgramRunner>();
-    return *owned;
-}
-
 double Thousandths(const psusim::SupplyState &state, int field)
 {
     const psusim::ChannelSetpoints &set = state.channels[field <= 2 ? 0 : 1];
@@ -211,7 +201,6 @@ private:
     int withheldChecks_ = 0;
     std::set<std::string> standing_, standingNow_;
 
-    std::unique_ptr<ProgramRunner> ownedRunner_;
     ProgramRunner *runner_ = nullptr;
     ProgramSends sends_;
     QMetaObject::Connection traced_, tripped_;
@@ -247,7 +236,7 @@ Session::Session(const std::string &configDir)
     if (!QTest::qWaitForWindowExposed(&windows_->Form1))
         throw std::runtime_error("the main window was not shown");
     boxes_ = std::make_unique<BoxAnswerer>(QMessageBox::Ok);
-    runner_ = &SessionRunner(*windows_, ownedRunner_);
+    runner_ = &windows_->Programs.Runner();
     traced_ = QObject::connect(runner_, &ProgramRunner::Changed, runner_,
                                [this] { Trace("  program: " + runner_->Text()); });
     TRuleMonitor &rules = windows_->Measurements.Rules();
@@ -269,7 +258,6 @@ Session::~Session()
     RemoveActionListener(listener_);
     QObject::disconnect(traced_);
     QObject::disconnect(tripped_);
-    ownedRunner_.reset();
     boxes_.reset();
     windows_.reset();
     sim_->Stop();
@@ -529,7 +517,9 @@ void Session::Type(const Action &action)
     field.setFocus();
     field.selectAll();
     QTest::keyClicks(&field, QString::fromStdString(action.text));
-    const std::optional<double> value = Number(action.text);
+    // What the key filter kept is what Enter sends: letters typed over a selected value leave
+    // the value standing, and Enter then asks for it.
+    const std::optional<double> value = Number(field.text().toStdString());
     const bool acceptable = value && *value >= 0 && *value <= Limit(model_, action.field) + 1e-9;
     if (acceptable)
         Ask(action.field, *value);

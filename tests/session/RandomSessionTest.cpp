@@ -147,6 +147,16 @@ const FixedCase kFixedCases[] = {
                     Step(1000, 33.0, kBlank, kBlank, kBlank)},
                    1, EndChoice::OutputOff),
       Do(Kind::Output)}},
+    // A link while a program runs: the program pauses before the link's queries, so that none of
+    // its steps comes between them and their replies.
+    {"LinkWhileAProgramRuns",
+     {Do(Kind::Link),
+      StartProgram({Step(2000, 1.0, kBlank, kBlank, kBlank, StepOutput::Off),
+                    Step(2000, 2.0, kBlank, kBlank, kBlank, StepOutput::Off),
+                    Step(2000, 3.0, kBlank, kBlank, kBlank, StepOutput::On),
+                    Step(2000, 4.0, kBlank, kBlank, kBlank, StepOutput::Off)},
+                   2, EndChoice::OutputOff),
+      Do(Kind::Link), Do(Kind::ProgramResume), Do(Kind::ProgramStop)}},
     // A rule trips while a program's step holds the output on; the notice is acknowledged.
     {"RuleTripsWhileAProgramRuns",
      {Do(Kind::Link), ArmRule(1, RuleKind::TimeOn, 2, 1),
