@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -79,7 +80,10 @@ void TProgramWindow::Build()
                                        QStringLiteral("CH2 A"), QStringLiteral("Output")});
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(table_);
+    // Room for some rows before it scrolls; it takes what the window grows by.
+    table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
+                             6 * table_->verticalHeader()->defaultSectionSize());
+    layout->addWidget(table_, 3);
 
     auto *rows = new QHBoxLayout;
     addRow_ = Button(QStringLiteral("Add row"), "ProgramAddRow", this);
@@ -91,9 +95,6 @@ void TProgramWindow::Build()
         rows->addWidget(b);
     rows->addStretch();
     layout->addLayout(rows);
-
-    rulesArea_ = new QVBoxLayout;
-    layout->addLayout(rulesArea_);
 
     auto *repeat = new QHBoxLayout;
     repeat->addWidget(new QLabel(QStringLiteral("Repeat"), this));
@@ -131,6 +132,11 @@ void TProgramWindow::Build()
     for (QLabel *l : {stepLeft_, programLeft_, runnerText_, problem_})
         layout->addWidget(l);
 
+    // The rules last: they may be armed with or without a program.
+    auto *rules = new QGroupBox(QStringLiteral("Stop rules"), this);
+    rulesArea_ = new QVBoxLayout(rules);
+    layout->addWidget(rules);
+
     connect(addRow_, &QPushButton::clicked, this, [this] { RunHandler([this] { AddRow(); }); });
     connect(removeRow_, &QPushButton::clicked, this,
             [this] { RunHandler([this] { RemoveRow(); }); });
@@ -145,7 +151,7 @@ void TProgramWindow::Build()
     connect(resume_, &QPushButton::clicked, this,
             [this] { RunHandler([this] { runner_.Resume(); }); });
     connect(stop_, &QPushButton::clicked, this, [this] { RunHandler([this] { runner_.Stop(); }); });
-    resize(640, 420);
+    resize(700, 720);
 }
 
 void TProgramWindow::SetFileChoosers(OpenFileChooser open, SaveFileChooser save)
@@ -421,6 +427,9 @@ void TProgramWindow::Highlight(int row)
         }
     }
     runningRow_ = row;
+    // The running row in view, however long the program.
+    if (row >= 0 && row < table_->rowCount())
+        table_->scrollTo(table_->model()->index(row, 0));
 }
 
 void TProgramWindow::ShowTimeLeft()

@@ -46,6 +46,8 @@ TRulesPanel::TRulesPanel(TRuleMonitor &monitor, QWidget *parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
+                             3 * table_->verticalHeader()->defaultSectionSize());
     Describe(table_, QStringLiteral("Stop rules being edited"));
 
     auto *add = Button(QStringLiteral("Add"), "RulesAdd", this);

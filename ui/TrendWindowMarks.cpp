@@ -17,14 +17,15 @@ namespace {
 
 const QColor kMarkColour(0xe0, 0x70, 0x00);
 
-// The legend names the measured series only. A series shown again shows its marker again.
+// The legend names the measured series only. A series shown again shows its marker again. A
+// marker's isVisible() also says false while the chart is not on screen, though the marker
+// would show once it is: hide it whatever it says.
 void ShowMark(QChart &chart, QLineSeries &mark, bool shown)
 {
     if (mark.isVisible() != shown)
         mark.setVisible(shown);
     for (QLegendMarker *marker : chart.legend()->markers(&mark))
-        if (marker->isVisible())
-            marker->setVisible(false);
+        marker->setVisible(false);
 }
 
 } // namespace
