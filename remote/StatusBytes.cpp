@@ -30,7 +30,7 @@ std::uint8_t StatusBytes::StatusByte(bool errorQueueNotEmpty) const
         stb |= kErrorQueueBit;
     if (esr & ese)
         stb |= kEventSummaryBit;
-    if (stb & sre & ~kMasterSummaryBit)
+    if (stb & sre)
         stb |= kMasterSummaryBit;
     return stb;
 }

@@ -33,7 +33,7 @@ struct StatusBytes
     // *ESR?: the register's value, then cleared.
     std::uint8_t TakeEventStatus();
 
-    // *STB?. SRE's own bit 6 takes no part in MSS.
+    // *STB?. MSS summarises the other bits, so SRE's own bit 6 enables nothing.
     std::uint8_t StatusByte(bool errorQueueNotEmpty) const;
 };
 
