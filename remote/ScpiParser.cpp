@@ -74,14 +74,15 @@ private:
             ++pos_;
     }
 
-    // After a header: blanks, ';' or the end. Another '?' or ':' is misplaced; anything else
-    // cannot be part of a header at all.
+    // After a header: blanks, ';' or the end. What could be part of a header is misplaced
+    // there ("VOLT??", "VOLT?5"); anything else cannot be part of one at all ("VOLT&").
     ScpiError HeaderEnd() const
     {
         const char c = Peek();
         if (AtEnd() || c == ';' || IsWhite(c))
             return ScpiError::NoError;
-        return c == '?' || c == ':' ? ScpiError::SyntaxError : ScpiError::InvalidCharacter;
+        return c == '?' || c == ':' || c == '*' || IsMnemonicChar(c) ? ScpiError::SyntaxError
+                                                                     : ScpiError::InvalidCharacter;
     }
 
     // The text up to the ';' that ends this command, outside quotes and parentheses.
@@ -172,11 +173,10 @@ private:
         std::vector<TypedMnemonic> typed = rooted ? std::vector<TypedMnemonic>() : path_;
         bool afterColon = false;
         for (;;) {
+            // A mnemonic starts with a letter; a byte no header may hold is the worse fault.
             if (!IsAlpha(Peek()))
-                return IsMnemonicChar(Peek()) || AtEnd() || Peek() == ':' || Peek() == '?' ||
-                               Peek() == ';' || IsWhite(Peek())
-                           ? ScpiError::SyntaxError
-                           : ScpiError::InvalidCharacter;
+                return HeaderEnd() == ScpiError::InvalidCharacter ? ScpiError::InvalidCharacter
+                                                                  : ScpiError::SyntaxError;
             typed.push_back(Mnemonic());
             if (Peek() != ':')
                 break;
