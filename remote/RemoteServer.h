@@ -3,7 +3,7 @@
 // The listening socket for remote clients (SCPI over raw TCP, one line per command). It accepts
 // connections within its limits, cuts their bytes into lines and hands them to the LineHandler,
 // and writes the handler's replies back. On loopback it refuses a connection whose socket is
-// owned by another user of this machine. UI thread only.
+// owned by another user of this machine. UI thread only; the handler must outlive the server.
 
 #include "remote/LineHandler.h"
 
@@ -47,6 +47,8 @@ public:
 signals:
     void ListeningChanged();
     void ClientsChanged();
+    // A connection turned away before it reached the handler, and why.
+    void ConnectionRefused(const std::string &peer, const std::string &reason);
 
 private:
     struct Impl;

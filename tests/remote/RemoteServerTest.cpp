@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The listening socket with real clients: lines in and replies out, the limits on clients and on
+// what a client may leave unread, listening and closing.
+#include "tests/remote/ServerFixture.h"
+
+#include <QSignalSpy>
+
+#include <vector>
+
+using remote::ReceivedLine;
+using remote::ScpiError;
+
+namespace {
+
+std::vector<ReceivedLine> Texts(std::initializer_list<const char *> texts)
+{
+    std::vector<ReceivedLine> lines;
+    for (const char *text : texts)
+        lines.push_back({text, ScpiError::NoError});
+    return lines;
+}
+
+} // namespace
+
+class LinesFromClient : public ServerFixture
+{
+protected:
+    void SetUp() override { Listen(); }
+};
+
+struct SplitCase
+{
+    const char *name;
+    std::vector<std::string> writes; // each sent once the server has read the one before
+    std::vector<ReceivedLine> lines;
+};
+
+class LinesAcrossWrites : public LinesFromClient, public ::testing::WithParamInterface<SplitCase>
+{
+};
+
+TEST_P(LinesAcrossWrites, ReachTheHandlerWholeAndInOrder)
+{
+    auto client = Join();
+    ASSERT_TRUE(client);
+    RecordedClient &held = handler.Nth(0);
+    const SplitCase &c = GetParam();
+    for (std::size_t i = 0; i + 1 < c.writes.size(); ++i) {
+        ASSERT_TRUE(client->Send(c.writes[i]));
+        // Give the server time to read this piece on its own; a line it completes is there by
+        // the time the last piece's are.
+        eventwait::Serve(20);
+    }
+    ASSERT_TRUE(client->Send(c.writes.back()));
+    EXPECT_TRUE(WaitFor([&] { return held.lines.size() >= c.lines.size(); }));
+    eventwait::Serve(20);
+    EXPECT_EQ(held.lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinesAcrossWrites,
+    ::testing::Values(SplitCase{"HeaderSplit", {"VO", "LT 1", "\n"}, Texts({"VOLT 1"})},
+                      SplitCase{"CrLfSplit", {"*IDN?\r", "\nOUTP?\r\n"}, Texts({"*IDN?", "OUTP?"})},
+                      SplitCase{"ManyInOne", {"A\nB\r\nC\n"}, Texts({"A", "B", "C"})},
+                      SplitCase{"LoneCrKept", {"A\rB\n", "\r\r\n"}, Texts({"A\rB", "\r"})},
+                      SplitCase{"EmptyLines", {"\n\r\n", "X\n"}, Texts({"", "", "X"})},
+                      SplitCase{"UnfinishedLineWaits", {"A\nB"}, Texts({"A"})},
+                      SplitCase{"OverlongLineThenNext",
+                                {std::string(5000, 'V'), std::string(300, 'V') + "\nOK\n"},
+                                {{"", ScpiError::TooMuchData}, {"OK", ScpiError::NoError}}},
+                      SplitCase{"NulInLine",
+                                {std::string("A\0B\n", 4), "C\n"},
+                                {{"", ScpiError::InvalidCharacter}, {"C", ScpiError::NoError}}}),
+    [](const ::testing::TestParamInfo<SplitCase> &info) { return info.param.name; });
+
+TEST_F(LinesFromClient, RepliesGoBackEachEndedByOneLf)
+{
+    handler.onLine = [](const ReceivedLine &line, const auto &reply) {
+        reply("got " + line.text);
+        reply("");
+        reply("end");
+    };
+    auto client = Join();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->Send("one\r\ntwo\n"));
+    const std::string expected = "got one\n\nend\ngot two\n\nend\n";
+    // The LF alone ends each reply: a CR before it would stay in the line read.
+    std::string raw;
+    for (int i = 0; i < 6; ++i) {
+        const auto line = client->ReadLine(kDeadlineMs);
+        ASSERT_TRUE(line) << "after " << raw;
+        raw += *line + "\n";
+    }
+    EXPECT_EQ(raw, expected);
+}
+
+TEST_F(LinesFromClient, PeerIsNamedAsTheClientSeesItself)
+{
+    QSignalSpy changed(&server, &remote::RemoteServer::ClientsChanged);
+    auto client = Join();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(handler.Nth(0).peer, client->LocalText());
+    ASSERT_EQ(server.Clients().size(), 1u);
+    EXPECT_EQ(server.Clients()[0].peer, client->LocalText());
+    EXPECT_EQ(server.Clients()[0].id, handler.clients.begin()->first);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(LinesFromClient, LastLinesBeforeTheClientClosesStillArrive)
+{
+    QSignalSpy changed(&server, &remote::RemoteServer::ClientsChanged);
+    auto client = Join();
+    ASSERT_TRUE(client);
+    RecordedClient &held = handler.Nth(0);
+    ASSERT_TRUE(client->Send("A\nB\nunfinished"));
+    client->Close();
+    ASSERT_TRUE(WaitFor([&] { return held.gone; }));
+    EXPECT_EQ(held.lines, Texts({"A", "B"}));
+    EXPECT_TRUE(server.Clients().empty());
+    EXPECT_EQ(changed.count(), 2);
+    // The sink of a client gone writes nowhere.
+    held.reply("late");
+}
+
+TEST_F(LinesFromClient, RepliesAfterTheClientHalfClosedAreNoFault)
+{
+    auto client = Join();
+    ASSERT_TRUE(client);
+    RecordedClient &held = handler.Nth(0);
+    ASSERT_TRUE(client->Send("A\n"));
+    client->ShutdownWrite();
+    ASSERT_TRUE(WaitFor([&] { return held.gone; }));
+    EXPECT_EQ(held.lines, Texts({"A"}));
+    held.reply("late");
+}
+
+class ClientLimit : public LinesFromClient
+{
+};
+
+TEST_F(ClientLimit, FifthClientIsToldWhyAndNeverReachesTheHandler)
+{
+    std::vector<std::unique_ptr<RawClient>> four;
+    for (int i = 0; i < remote::RemoteServer::kMaxClients; ++i) {
+        four.push_back(Join());
+        ASSERT_TRUE(four.back()) << "client " << i;
+    }
+    QSignalSpy refused(&server, &remote::RemoteServer::ConnectionRefused);
+    RawClient fifth;
+    ASSERT_TRUE(fifth.Connect("127.0.0.1", port));
+    ASSERT_TRUE(fifth.Send("*IDN?\nOUT1\n"));
+    const auto line = fifth.ReadLine(kDeadlineMs);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, "-300,\"Device-specific error; too many clients\"");
+    EXPECT_TRUE(fifth.WaitForEnd(kDeadlineMs));
+    EXPECT_EQ(fifth.Pending(), "");
+    EXPECT_EQ(handler.clients.size(), 4u);
+    EXPECT_EQ(server.Clients().size(), 4u);
+    for (auto &[id, held] : handler.clients)
+        EXPECT_TRUE(held.lines.empty()) << id;
+    ASSERT_EQ(refused.count(), 1);
+
+    // A place given up is free again.
+    four[0]->Close();
+    ASSERT_TRUE(WaitFor([&] { return handler.Nth(0).gone; }));
+    auto next = Join();
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(next->Send("*IDN?\n"));
+    EXPECT_TRUE(WaitFor([&] { return handler.Nth(4).lines.size() == 1; }));
+}
+
+struct FloodCase
+{
+    const char *name;
+    bool reads;
+    bool dropped;
+    std::size_t lines; // at most, each answered with 8 KiB: beyond what the kernels hold
+};
+
+class ReplyBacklog : public LinesFromClient, public ::testing::WithParamInterface<FloodCase>
+{
+};
+
+// Each line is answered with 8 KiB; the client sends a line at a time once the one before was
+// handled, reading all it was sent or nothing at all.
+TEST_P(ReplyBacklog, ClientThatDoesNotReadIsDroppedOneThatReadsIsNot)
+{
+    const std::string reply(199, 'r');
+    handler.onLine = [&](const ReceivedLine &, const auto &sink) {
+        for (int i = 0; i < 40; ++i)
+            sink(reply);
+    };
+    // A small receive buffer at the client, so that the kernel takes little on its behalf.
+    auto client = Join("127.0.0.1", 4096);
+    ASSERT_TRUE(client);
+    RecordedClient &held = handler.Nth(0);
+    const std::size_t lines = GetParam().lines;
+    std::size_t replyLines = 0;
+    for (std::size_t sent = 0; sent < lines && !held.gone; ++sent) {
+        if (!client->Send("q\n"))
+            break;
+        ASSERT_TRUE(WaitFor([&] {
+            if (GetParam().reads) {
+                while (client->ReadLine(0))
+                    ++replyLines;
+            }
+            return held.gone || held.lines.size() == sent + 1;
+        }));
+    }
+    if (GetParam().dropped) {
+        ASSERT_TRUE(WaitFor([&] { return held.gone; }));
+        EXPECT_TRUE(server.Clients().empty());
+        EXPECT_LT(held.lines.size(), lines);
+        // More than the limit was answered before it went: not cut at the first full buffer.
+        EXPECT_GT(held.lines.size() * 40 * 200,
+                  static_cast<std::size_t>(remote::RemoteServer::kMaxUnsentBytes));
+        EXPECT_TRUE(client->WaitForEnd(kDeadlineMs));
+    } else {
+        EXPECT_TRUE(WaitFor([&] {
+            while (client->ReadLine(0))
+                ++replyLines;
+            return replyLines == lines * 40;
+        })) << replyLines;
+        EXPECT_FALSE(held.gone);
+        EXPECT_EQ(held.lines.size(), lines);
+        EXPECT_EQ(server.Clients().size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyBacklog,
+                         ::testing::Values(FloodCase{"Reading", true, false, 200},
+                                           FloodCase{"NotReading", false, true, 2000}),
+                         [](const ::testing::TestParamInfo<FloodCase> &info) {
+                             return info.param.name;
+                         });
+
+class Listening : public ServerFixture
+{
+};
+
+TEST_F(Listening, TextNamesTheBoundAddressAndAPortTakenIsRefused)
+{
+    QSignalSpy listening(&server, &remote::RemoteServer::ListeningChanged);
+    EXPECT_FALSE(server.Listening());
+    EXPECT_EQ(server.ListenText(), "");
+    Listen();
+    EXPECT_TRUE(server.Listening());
+    EXPECT_EQ(server.ListenText(), "127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(listening.count(), 1);
+
+    RecordingHandler otherHandler;
+    remote::RemoteServer other(otherHandler);
+    std::string error;
+    EXPECT_FALSE(other.Listen(QHostAddress::LocalHost, port, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(other.Listening());
+    EXPECT_EQ(other.ListenText(), "");
+}
+
+TEST_F(Listening, CloseEndsEveryClientAndTheListening)
+{
+    Listen();
+    auto first = Join();
+    auto second = Join();
+    ASSERT_TRUE(first && second);
+    QSignalSpy listening(&server, &remote::RemoteServer::ListeningChanged);
+    server.Close();
+    EXPECT_TRUE(handler.Nth(0).gone);
+    EXPECT_TRUE(handler.Nth(1).gone);
+    EXPECT_TRUE(server.Clients().empty());
+    EXPECT_FALSE(server.Listening());
+    EXPECT_EQ(server.ListenText(), "");
+    EXPECT_EQ(listening.count(), 1);
+    EXPECT_TRUE(first->WaitForEnd(kDeadlineMs));
+    EXPECT_TRUE(second->WaitForEnd(kDeadlineMs));
+    RawClient late;
+    EXPECT_FALSE(late.Connect("127.0.0.1", port));
+}
+
+TEST_F(Listening, DisconnectEndsOneClientAfterItsReplies)
+{
+    Listen();
+    auto first = Join();
+    auto second = Join();
+    ASSERT_TRUE(first && second);
+    const remote::ClientId firstId = handler.clients.begin()->first;
+    handler.Nth(0).reply("bye");
+    server.Disconnect(firstId);
+    EXPECT_TRUE(handler.Nth(0).gone);
+    EXPECT_FALSE(handler.Nth(1).gone);
+    ASSERT_EQ(server.Clients().size(), 1u);
+    EXPECT_NE(server.Clients()[0].id, firstId);
+    EXPECT_EQ(first->ReadLine(kDeadlineMs), "bye");
+    EXPECT_TRUE(first->WaitForEnd(kDeadlineMs));
+    // Unknown or gone: nothing happens.
+    server.Disconnect(firstId);
+    server.Disconnect(-1);
+    EXPECT_EQ(server.Clients().size(), 1u);
+}
+
+TEST_F(Listening, ListeningAgainEndsTheClientsOfTheAddressBefore)
+{
+    Listen();
+    auto client = Join();
+    ASSERT_TRUE(client);
+    Listen();
+    EXPECT_TRUE(handler.Nth(0).gone);
+    EXPECT_TRUE(server.Listening());
+    auto next = Join();
+    EXPECT_TRUE(next);
+}
+
+TEST_F(Listening, ServerGoneTellsTheHandlerItsClientsAreGone)
+{
+    RecordingHandler own;
+    auto alone = std::make_unique<remote::RemoteServer>(own);
+    std::string error;
+    ASSERT_TRUE(alone->Listen(QHostAddress::LocalHost, 0, &error)) << error;
+    const std::string text = alone->ListenText();
+    RawClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", std::stoi(text.substr(text.rfind(':') + 1))));
+    ASSERT_TRUE(WaitFor([&] { return own.clients.size() == 1; }));
+    const auto sink = own.Nth(0).reply;
+    alone.reset();
+    EXPECT_TRUE(own.Nth(0).gone);
+    EXPECT_TRUE(own.breaches.empty());
+    sink("after the server"); // writes nowhere, harms nothing
+    EXPECT_TRUE(client.WaitForEnd(kDeadlineMs));
+}
