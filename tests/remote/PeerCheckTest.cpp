@@ -5,11 +5,14 @@
 
 #include <QSignalSpy>
 
+#include <ostream>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +58,9 @@ struct AddressCase
     const char *name;
     QHostAddress listen;
     const char *client;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const AddressCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class PeerCheckAddresses : public PeerCheck, public ::testing::WithParamInterface<AddressCase>
@@ -110,6 +116,9 @@ struct ForeignCase
     const char *name;
     Visit visit;
     const char *reason;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const ForeignCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class ForeignUser : public PeerCheck, public ::testing::WithParamInterface<ForeignCase>
@@ -183,13 +192,17 @@ TEST_P(ForeignUser, IsRefusedBeforeTheHandlerHearsOfIt)
     } else {
         ::fcntl(reply, F_SETFL, O_NONBLOCK);
         // Served while the child waits for the server's answer and its end.
-        EXPECT_TRUE(WaitFor([&] {
+        const bool ended = WaitFor([&] {
             char buffer[512];
             const ssize_t n = ::read(reply, buffer, sizeof buffer);
             if (n > 0)
                 told.append(buffer, static_cast<std::size_t>(n));
             return n == 0;
-        }));
+        });
+        // Still waiting for its connection to end: it was let in.
+        if (!ended)
+            ::kill(pid, SIGKILL);
+        EXPECT_TRUE(ended) << "the server kept the connection open; it was told: " << told;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     }
     ::close(reply);

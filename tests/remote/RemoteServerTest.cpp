@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <ostream>
+
 #include <vector>
 
 using remote::ReceivedLine;
@@ -33,6 +35,9 @@ struct SplitCase
     const char *name;
     std::vector<std::string> writes; // each sent once the server has read the one before
     std::vector<ReceivedLine> lines;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class LinesAcrossWrites : public LinesFromClient, public ::testing::WithParamInterface<SplitCase>
@@ -175,6 +180,9 @@ struct FloodCase
     bool reads;
     bool dropped;
     std::size_t lines; // at most, each answered with 8 KiB: beyond what the kernels hold
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const FloodCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class ReplyBacklog : public LinesFromClient, public ::testing::WithParamInterface<FloodCase>
