@@ -58,6 +58,7 @@ struct AddressCase
     const char *name;
     QHostAddress listen;
     const char *client;
+    const char *listenText; // without the port
 
     // Failures name the case, not its bytes.
     friend void PrintTo(const AddressCase &c, std::ostream *os) { *os << c.name; }
@@ -70,6 +71,7 @@ class PeerCheckAddresses : public PeerCheck, public ::testing::WithParamInterfac
 TEST_P(PeerCheckAddresses, OwnConnectionIsLetInAndNamedAsItsSocket)
 {
     Listen(GetParam().listen);
+    EXPECT_EQ(server.ListenText(), GetParam().listenText + std::to_string(port));
     QSignalSpy refused(&server, &remote::RemoteServer::ConnectionRefused);
     auto client = Join(GetParam().client);
     ASSERT_TRUE(client) << (refused.isEmpty() ? "" : RefusalReason(refused, 0));
@@ -80,15 +82,16 @@ TEST_P(PeerCheckAddresses, OwnConnectionIsLetInAndNamedAsItsSocket)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeerCheckAddresses,
-    ::testing::Values(AddressCase{"Ipv4", QHostAddress::LocalHost, "127.0.0.1"},
+    ::testing::Values(AddressCase{"Ipv4", QHostAddress::LocalHost, "127.0.0.1", "127.0.0.1:"},
                       AddressCase{"Ipv4Other127", QHostAddress(QStringLiteral("127.0.0.3")),
-                                  "127.0.0.3"},
-                      AddressCase{"Ipv6", QHostAddress::LocalHostIPv6, "::1"},
+                                  "127.0.0.3", "127.0.0.3:"},
+                      AddressCase{"Ipv6", QHostAddress::LocalHostIPv6, "::1", "[::1]:"},
                       // Mapped addresses at the server, a plain IPv4 row for the client.
-                      AddressCase{"DualStackIpv4Client", QHostAddress::Any, "127.0.0.1"},
-                      AddressCase{"DualStackIpv6Client", QHostAddress::Any, "::1"},
+                      AddressCase{"DualStackIpv4Client", QHostAddress::Any, "127.0.0.1", "[::]:"},
+                      AddressCase{"DualStackIpv6Client", QHostAddress::Any, "::1", "[::]:"},
                       // An IPv6 socket speaking to an IPv4 server: a mapped row for the client.
-                      AddressCase{"MappedClient", QHostAddress::LocalHost, "::ffff:127.0.0.1"}),
+                      AddressCase{"MappedClient", QHostAddress::LocalHost, "::ffff:127.0.0.1",
+                                  "127.0.0.1:"}),
     [](const ::testing::TestParamInfo<AddressCase> &info) { return info.param.name; });
 
 TEST_F(PeerCheck, ConnectionClosedByItsOwnerBeforeItWasTakenIsRefused)
