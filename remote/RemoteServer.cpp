@@ -64,6 +64,9 @@ struct Connection
     QTcpSocket *socket = nullptr; // null once the client is gone
     LineSplitter splitter;
     bool delivering = false;
+    // Removed while its lines were being handed on: the socket, ended once that is over.
+    QTcpSocket *retired = nullptr;
+    bool retiredCut = false;
     bool peerGone = false; // closed by the peer while its lines were being handed on
 };
 
@@ -83,6 +86,8 @@ struct RemoteServer::Impl
     // caller, from the event loop.
     void Remove(const std::shared_ptr<Connection> &client, Ending ending, bool tellLater = false);
     void RemoveAll();
+    // Closes a socket no longer a client's (after its replies, unless cut) and deletes it.
+    void End(QTcpSocket *socket, Ending ending);
     // Tells the handler of the clients removed and not yet told of.
     void TellGone();
 
@@ -194,6 +199,10 @@ void RemoteServer::Impl::Deliver(const std::shared_ptr<Connection> &client)
         }
     }
     client->delivering = false;
+    if (client->retired) {
+        End(client->retired, client->retiredCut ? Ending::Cut : Ending::Graceful);
+        client->retired = nullptr;
+    }
     if (client->peerGone && client->socket)
         Remove(client, Ending::Graceful);
 }
@@ -232,6 +241,23 @@ void RemoteServer::Impl::Remove(const std::shared_ptr<Connection> &entry, Ending
     client->socket = nullptr;
     clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
     QObject::disconnect(socket, nullptr, &context, nullptr);
+    if (client->delivering) {
+        // A handler serving the event loop may have been reached from this socket's own
+        // signal: a delete in that loop would pull the socket from under it.
+        client->retired = socket;
+        client->retiredCut = ending == Ending::Cut;
+    } else {
+        End(socket, ending);
+    }
+    untold.push_back(client->id);
+    if (!tellLater)
+        TellGone();
+    else if (untold.size() == 1)
+        QTimer::singleShot(0, &context, [this] { TellGone(); });
+}
+
+void RemoteServer::Impl::End(QTcpSocket *socket, Ending ending)
+{
     if (ending == Ending::Cut || socket->state() == QAbstractSocket::UnconnectedState) {
         socket->abort();
         socket->deleteLater();
@@ -239,11 +265,6 @@ void RemoteServer::Impl::Remove(const std::shared_ptr<Connection> &entry, Ending
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         socket->disconnectFromHost();
     }
-    untold.push_back(client->id);
-    if (!tellLater)
-        TellGone();
-    else if (untold.size() == 1)
-        QTimer::singleShot(0, &context, [this] { TellGone(); });
 }
 
 void RemoteServer::Impl::TellGone()

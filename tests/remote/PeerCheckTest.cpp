@@ -5,11 +5,14 @@
 
 #include <QSignalSpy>
 
+#include <ostream>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +58,10 @@ struct AddressCase
     const char *name;
     QHostAddress listen;
     const char *client;
+    const char *listenText; // without the port
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const AddressCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class PeerCheckAddresses : public PeerCheck, public ::testing::WithParamInterface<AddressCase>
@@ -64,6 +71,7 @@ class PeerCheckAddresses : public PeerCheck, public ::testing::WithParamInterfac
 TEST_P(PeerCheckAddresses, OwnConnectionIsLetInAndNamedAsItsSocket)
 {
     Listen(GetParam().listen);
+    EXPECT_EQ(server.ListenText(), GetParam().listenText + std::to_string(port));
     QSignalSpy refused(&server, &remote::RemoteServer::ConnectionRefused);
     auto client = Join(GetParam().client);
     ASSERT_TRUE(client) << (refused.isEmpty() ? "" : RefusalReason(refused, 0));
@@ -74,15 +82,16 @@ TEST_P(PeerCheckAddresses, OwnConnectionIsLetInAndNamedAsItsSocket)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeerCheckAddresses,
-    ::testing::Values(AddressCase{"Ipv4", QHostAddress::LocalHost, "127.0.0.1"},
+    ::testing::Values(AddressCase{"Ipv4", QHostAddress::LocalHost, "127.0.0.1", "127.0.0.1:"},
                       AddressCase{"Ipv4Other127", QHostAddress(QStringLiteral("127.0.0.3")),
-                                  "127.0.0.3"},
-                      AddressCase{"Ipv6", QHostAddress::LocalHostIPv6, "::1"},
+                                  "127.0.0.3", "127.0.0.3:"},
+                      AddressCase{"Ipv6", QHostAddress::LocalHostIPv6, "::1", "[::1]:"},
                       // Mapped addresses at the server, a plain IPv4 row for the client.
-                      AddressCase{"DualStackIpv4Client", QHostAddress::Any, "127.0.0.1"},
-                      AddressCase{"DualStackIpv6Client", QHostAddress::Any, "::1"},
+                      AddressCase{"DualStackIpv4Client", QHostAddress::Any, "127.0.0.1", "[::]:"},
+                      AddressCase{"DualStackIpv6Client", QHostAddress::Any, "::1", "[::]:"},
                       // An IPv6 socket speaking to an IPv4 server: a mapped row for the client.
-                      AddressCase{"MappedClient", QHostAddress::LocalHost, "::ffff:127.0.0.1"}),
+                      AddressCase{"MappedClient", QHostAddress::LocalHost, "::ffff:127.0.0.1",
+                                  "127.0.0.1:"}),
     [](const ::testing::TestParamInfo<AddressCase> &info) { return info.param.name; });
 
 TEST_F(PeerCheck, ConnectionClosedByItsOwnerBeforeItWasTakenIsRefused)
@@ -110,6 +119,9 @@ struct ForeignCase
     const char *name;
     Visit visit;
     const char *reason;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const ForeignCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class ForeignUser : public PeerCheck, public ::testing::WithParamInterface<ForeignCase>
@@ -183,13 +195,17 @@ TEST_P(ForeignUser, IsRefusedBeforeTheHandlerHearsOfIt)
     } else {
         ::fcntl(reply, F_SETFL, O_NONBLOCK);
         // Served while the child waits for the server's answer and its end.
-        EXPECT_TRUE(WaitFor([&] {
+        const bool ended = WaitFor([&] {
             char buffer[512];
             const ssize_t n = ::read(reply, buffer, sizeof buffer);
             if (n > 0)
                 told.append(buffer, static_cast<std::size_t>(n));
             return n == 0;
-        }));
+        });
+        // Still waiting for its connection to end: it was let in.
+        if (!ended)
+            ::kill(pid, SIGKILL);
+        EXPECT_TRUE(ended) << "the server kept the connection open; it was told: " << told;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     }
     ::close(reply);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -55,6 +57,9 @@ struct OwnerCase
     SocketEndpoint local;  // the peer's end
     SocketEndpoint remote; // ours
     std::optional<uid_t> owner;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const OwnerCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SocketOwner : public ::testing::TestWithParam<OwnerCase>
@@ -159,6 +164,9 @@ struct LoopbackCase
     const char *name;
     SocketEndpoint endpoint;
     bool loopback;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const LoopbackCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Loopback : public ::testing::TestWithParam<LoopbackCase>

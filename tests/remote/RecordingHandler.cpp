@@ -17,9 +17,13 @@ void RecordingHandler::Received(remote::ClientId client, const remote::ReceivedL
         breaches.push_back("a line for client " + std::to_string(client) + " it does not hold");
         return;
     }
+    if (depth_ > 0)
+        breaches.push_back("line \"" + line.text + "\" handed on inside another's handling");
     found->second.lines.push_back(line);
+    ++depth_;
     if (onLine)
         onLine(line, found->second.reply);
+    --depth_;
 }
 
 void RecordingHandler::Disconnected(remote::ClientId client)

@@ -2,7 +2,8 @@
 #pragma once
 // A LineHandler that records what the socket hands it and replies as a test tells it to. It
 // notes every breach of the boundary's order (a line or a second farewell for a client it does
-// not hold) so that a test can assert there was none.
+// not hold, a line handed on while it is still busy with one) so that a test can assert there was
+// none.
 
 #include "remote/LineHandler.h"
 
@@ -37,5 +38,6 @@ public:
     std::size_t Present() const; // connected and not gone
 
 private:
+    int depth_ = 0;               // Received calls under way
     remote::ClientId next_ = 101; // not 0, so that a client left unnamed shows
 };

@@ -4,6 +4,9 @@
 #include "tests/remote/ServerFixture.h"
 
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <ostream>
 
 #include <vector>
 
@@ -33,6 +36,9 @@ struct SplitCase
     const char *name;
     std::vector<std::string> writes; // each sent once the server has read the one before
     std::vector<ReceivedLine> lines;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class LinesAcrossWrites : public LinesFromClient, public ::testing::WithParamInterface<SplitCase>
@@ -134,6 +140,73 @@ TEST_F(LinesFromClient, RepliesAfterTheClientHalfClosedAreNoFault)
     held.reply("late");
 }
 
+// What happens while the handler serves the event loop.
+enum class Meanwhile { Nothing, ClientCloses, PanelDisconnects };
+
+struct NestedCase
+{
+    const char *name;
+    Meanwhile meanwhile;
+
+    friend void PrintTo(const NestedCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class HandlerServingTheLoop : public LinesFromClient,
+                              public ::testing::WithParamInterface<NestedCase>
+{
+};
+
+// A handler may wait for the panel while serving the event loop: the lines that come meanwhile
+// wait for it to return, and so does the news that the client has gone.
+TEST_P(HandlerServingTheLoop, GetsTheNextLinesOnlyOnceItReturns)
+{
+    auto client = Join();
+    ASSERT_TRUE(client);
+    RecordedClient &held = handler.Nth(0);
+    bool goneInside = false;
+    handler.onLine = [&](const ReceivedLine &line, const auto &) {
+        if (line.text != "first")
+            return;
+        ASSERT_TRUE(client->Send("second\nthird\n"));
+        if (GetParam().meanwhile == Meanwhile::ClientCloses)
+            client->Close();
+        if (GetParam().meanwhile == Meanwhile::PanelDisconnects) {
+            const remote::ClientId id = handler.clients.begin()->first;
+            QTimer::singleShot(0, &server, [this, id] { server.Disconnect(id); });
+        }
+        eventwait::Serve(100);
+        goneInside = held.gone;
+    };
+    ASSERT_TRUE(client->Send("first\n"));
+    switch (GetParam().meanwhile) {
+    case Meanwhile::Nothing:
+        ASSERT_TRUE(WaitFor([&] { return held.lines.size() == 3; }));
+        eventwait::Serve(20);
+        EXPECT_FALSE(held.gone);
+        break;
+    case Meanwhile::ClientCloses:
+        ASSERT_TRUE(WaitFor([&] { return held.gone; }));
+        EXPECT_FALSE(goneInside);
+        break;
+    case Meanwhile::PanelDisconnects:
+        ASSERT_TRUE(WaitFor([&] { return held.gone; }));
+        EXPECT_TRUE(goneInside);
+        EXPECT_TRUE(client->WaitForEnd(kDeadlineMs));
+        break;
+    }
+    eventwait::Serve(20);
+    EXPECT_EQ(held.lines, GetParam().meanwhile == Meanwhile::PanelDisconnects
+                              ? Texts({"first"})
+                              : Texts({"first", "second", "third"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandlerServingTheLoop,
+    ::testing::Values(NestedCase{"ClientStays", Meanwhile::Nothing},
+                      NestedCase{"ClientCloses", Meanwhile::ClientCloses},
+                      NestedCase{"PanelDisconnects", Meanwhile::PanelDisconnects}),
+    [](const ::testing::TestParamInfo<NestedCase> &info) { return info.param.name; });
+
 class ClientLimit : public LinesFromClient
 {
 };
@@ -175,6 +248,9 @@ struct FloodCase
     bool reads;
     bool dropped;
     std::size_t lines; // at most, each answered with 8 KiB: beyond what the kernels hold
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const FloodCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class ReplyBacklog : public LinesFromClient, public ::testing::WithParamInterface<FloodCase>
