@@ -8,8 +8,9 @@
 
 #include <functional>
 
-// Who called an action: the user at the panel (every window handler), or a step program.
-enum class Actor { User, Program };
+// Who called an action: the user at the panel (every window handler), a step program, or a
+// remote client through the dispatcher.
+enum class Actor { User, Program, Remote };
 
 enum class ActionKind { Setpoint, Output, Mode, Recall, Link };
 

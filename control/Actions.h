@@ -6,7 +6,7 @@
 // it always has, and also returns it for a caller that reports elsewhere.
 //
 // The setpoint, output, mode and recall actions tell the action listeners who acts as they
-// begin (control/ActionListeners.h); by says who: the user unless a program calls.
+// begin (control/ActionListeners.h); by says who: the user unless a program or a client calls.
 //
 // UI thread only. An action may wait, serving the UI queue, and may then be abandoned (it throws
 // Abandoned, see RunHandler): a caller runs it inside RunHandler, as the window handlers do.
@@ -83,7 +83,8 @@ ActionResult SaveToSlot(const std::string &slot);
 // Recall the memory slot the text names, as the Recall dialog's OK, and read the supply's state
 // afresh. pollStopped runs once the poll has been given time to stop, as the progress window
 // opens (the dialog closes then).
-ActionResult RecallSlot(const std::string &slot, const std::function<void()> &pollStopped = {});
+ActionResult RecallSlot(const std::string &slot, const std::function<void()> &pollStopped = {},
+                        Actor by = Actor::User);
 
 // Links to the supply: resetConfirmed is the answer to "Do you Reset?"; without it nothing
 // happens.

@@ -2,6 +2,7 @@
 #include "control/ControlState.h"
 
 #include "control/Init.h"
+#include "control/SupplyReplies.h"
 
 TControlState ControlState;
 
@@ -49,6 +50,19 @@ bool TPendingSetpoints::Any() const
             return true;
     }
     return false;
+}
+
+bool TPendingSetpoints::Sending(Field field) const
+{
+    const int index = static_cast<int>(field) - static_cast<int>(Field::Edit5);
+    return index >= 0 && index < 4 && sending_[static_cast<size_t>(index)].load();
+}
+
+void TPendingSetpoints::SetSending(Field field, bool sending)
+{
+    const int index = static_cast<int>(field) - static_cast<int>(Field::Edit5);
+    if (index >= 0 && index < 4)
+        sending_[static_cast<size_t>(index)] = sending;
 }
 
 void TPendingSetpoints::ClearAll()
@@ -116,4 +130,5 @@ void TControlState::Reset()
     ReplyText.clear();
     RxPending.clear();
     ForgetHeldSetpoints();
+    ForgetSupplyReplies();
 }

@@ -54,11 +54,16 @@ public:
     void Clear(Field field) { Set(field, opIdle); }
     bool Any() const;
     void ClearAll();
+    // A change taken for sending whose line is still on its way to the port: it has not left
+    // yet, though nothing is pending for its field any more.
+    bool Sending(Field field) const;
+    void SetSending(Field field, bool sending);
 
 private:
     std::atomic<uint8_t> *Slot(Field field);
     const std::atomic<uint8_t> *Slot(Field field) const;
     std::array<std::atomic<uint8_t>, 4> ops_{{{opIdle}, {opIdle}, {opIdle}, {opIdle}}};
+    std::array<std::atomic<bool>, 4> sending_{{{false}, {false}, {false}, {false}}};
 };
 
 struct TControlState

@@ -154,12 +154,20 @@ void FlushPendingSetpoint()
         if (!RunOnUiThread([&] {
                 op = ControlState.PendingSetpoint.Of(row.field);
                 text = TakePendingSetpointText(row);
-            }))
+                // Marked on the UI thread with the take, so that no one there sees the change
+                // neither pending nor on its way.
+                if (!text.empty())
+                    ControlState.PendingSetpoint.SetSending(row.field, true);
+            })) {
+            ControlState.PendingSetpoint.SetSending(row.field, false);
             return;
+        }
         // A line that did not go out leaves its change waiting: the output must not come on,
         // nor the change be forgotten, as if the supply held it.
         if (!text.empty() && !SendSetpoint(row, text))
             ControlState.PendingSetpoint.Restore(row.field, op);
+        if (!text.empty())
+            ControlState.PendingSetpoint.SetSending(row.field, false);
     }
 }
 

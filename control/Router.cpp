@@ -6,6 +6,7 @@
 #include "control/QuerySequences.h"
 #include "control/SampleAssembly.h"
 #include "control/SetpointTable.h"
+#include "control/SupplyReplies.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,7 +80,7 @@ void CheckModeRadio(Radio radio, int mode)
 void RouteLink(const QueryStep &step, const ReceivedChunk &chunk)
 {
     switch (step.feeds) {
-    case ReplyFeeds::Nothing: break;
+    case ReplyFeeds::Nothing: NoteIdentityReply(chunk.Text()); break;
     case ReplyFeeds::Field:
         IsNumber(chunk.Text()) ? SetIfNumeric(step.field, chunk.Text()) : StepProgress();
         break;
@@ -90,6 +91,7 @@ void RouteLink(const QueryStep &step, const ReceivedChunk &chunk)
         ControlState.AwaitingReply = false;
         if (!chunk.answersStatus)
             break;
+        NoteStatusReply(chunk.Text());
         DecodeTrackStatus(chunk.ModeCode());
         if (RxChunk.answersStatus)
             ApplyOutputStatusLink(RxChunk.Char(12));
@@ -101,6 +103,8 @@ void RouteMonitor(const QueryStep &step, const ReceivedChunk &chunk)
 {
     if (step.feeds == ReplyFeeds::Status) {
         RestartReplyCount(0);
+        if (chunk.answersStatus)
+            NoteStatusReply(chunk.Text());
         // The supply switched its output off itself: no further cycle.
         if (chunk.answersStatus && AdoptPolledStatus(chunk.Text()))
             return;
@@ -135,6 +139,7 @@ void RouteRecall(const QueryStep &step, const ReceivedChunk &chunk)
         StepProgress();
         return;
     }
+    NoteStatusReply(chunk.Text());
     DecodeTrackStatus(chunk.ModeCode());
     StepProgress();
     // The re-queried status may have been routed meanwhile; its answer is the latest chunk.

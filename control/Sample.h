@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,9 @@ struct TSample
     std::array<std::optional<double>, kQuantities> values;
     std::optional<OutputMode> mode;
     std::optional<bool> output;
+    // The number over the whole run (as QueriesWritten counts) of the cycle's first query: a
+    // sample whose number is above n read nothing the supply held before query n went out.
+    uint64_t firstQuery = 0;
 
     std::optional<double> Value(Quantity q) const { return values[static_cast<size_t>(q)]; }
     // V x I of a channel (1 or 2); missing when either is.

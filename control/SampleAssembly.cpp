@@ -1,12 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control/SampleAssembly.h"
 
+#include "control/ControlState.h"
+
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr unsigned kAllQuantities = (1u << kQuantities) - 1;
 
 SampleSink gSink;
 SampleWatch gWatch;
+std::vector<std::pair<int, SampleSink>> gObservers;
+int gNextObserver = 0;
+
+bool Sampling()
+{
+    return gSink || gWatch || !gObservers.empty();
+}
 
 struct Assembly
 {
@@ -26,17 +38,38 @@ void SetSampleSink(SampleSink sink)
 void SetSampleWatch(SampleWatch watch)
 {
     gWatch = std::move(watch);
-    if (!gWatch && !gSink)
+    if (!Sampling())
+        gAssembly = Assembly();
+}
+
+int AddSampleObserver(SampleSink observer)
+{
+    gObservers.emplace_back(++gNextObserver, std::move(observer));
+    return gNextObserver;
+}
+
+void RemoveSampleObserver(int id)
+{
+    for (auto it = gObservers.begin(); it != gObservers.end(); ++it) {
+        if (it->first == id) {
+            gObservers.erase(it);
+            break;
+        }
+    }
+    if (!Sampling())
         gAssembly = Assembly();
 }
 
 void NoteMonitorReply(const QueryStep &step, unsigned count, const std::string &bytes)
 {
     // A chunk without the final CR completes no reply: its count is still the previous one's.
-    if ((!gSink && !gWatch) || bytes.empty() || bytes.back() != '\r')
+    if (!Sampling() || bytes.empty() || bytes.back() != '\r')
         return;
-    if (count == 1)
+    if (count == 1) {
         gAssembly = Assembly();
+        // The first reply of the cycle answers the first query after the count restarted.
+        gAssembly.sample.firstQuery = static_cast<uint64_t>(ControlState.ReplyBase + 1);
+    }
     const std::string text = bytes.size() >= 2 ? bytes.substr(0, bytes.size() - 2) : "";
     switch (step.feeds) {
     case ReplyFeeds::Field: {
@@ -57,10 +90,13 @@ void NoteMonitorReply(const QueryStep &step, unsigned count, const std::string &
         // Copied: either may replace itself or the other.
         const SampleWatch watch = gWatch;
         const SampleSink sink = gSink;
+        const auto observers = gObservers;
         if (watch)
             watch(done.sample);
         if (sink)
             sink(done.sample);
+        for (const auto &observer : observers)
+            observer.second(done.sample);
         break;
     }
     default: break;

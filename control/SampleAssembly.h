@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Assembles a sample from the poll cycle's routed replies and hands it to the one watch the
-// layer above registers (counters and stop rules), then to the one sink the windows register.
-// Neither: the router's replies are not even looked at. UI thread only.
+// layer above registers (counters and stop rules), then to the one sink the windows register,
+// then to any observers. None of them: the router's replies are not even looked at. UI thread
+// only.
 
 #include "control/QuerySequences.h"
 #include "control/Sample.h"
@@ -18,6 +19,12 @@ void SetSampleSink(SampleSink sink);
 // finds them up to it. Replaces the watch; an empty one removes it.
 using SampleWatch = std::function<void(const TSample &sample)>;
 void SetSampleWatch(SampleWatch watch);
+
+// Sees each completed sample after the sink, in the order registered; any number of them.
+// Returns the id for RemoveSampleObserver. One that removes itself meanwhile is still told this
+// sample once.
+int AddSampleObserver(SampleSink observer);
+void RemoveSampleObserver(int id);
 
 // The router's note of the count-th reply under the poll sequence (bytes as received, with the
 // terminator; a lone CR for a reply that never came, whose value the sample leaves empty). The

@@ -4,6 +4,7 @@
 #include "control/Actions.h"
 #include "control/Init.h"
 #include "control/QuerySequences.h"
+#include "control/SupplyReplies.h"
 
 ActionResult LinkSupply(bool resetConfirmed)
 {
@@ -53,12 +54,14 @@ void ResetLinkState()
     // and what the supply held before is known again only when its reading arrives.
     ControlState.PendingSetpoint.ClearAll();
     ControlState.ForgetHeldSetpoints();
+    // The identity read now is the one of the supply behind the port from now on.
+    NoteIdentityReply(std::string());
     Panel().SetLinkImage(LinkIcon::Linked);
 }
 
-ActionResult RecallSlot(const std::string &slot, const std::function<void()> &pollStopped)
+ActionResult RecallSlot(const std::string &slot, const std::function<void()> &pollStopped, Actor by)
 {
-    NoteAction(ActionKind::Recall, Actor::User);
+    NoteAction(ActionKind::Recall, by);
     if (!ControlState.Linked) {
         if (pollStopped)
             pollStopped();

@@ -3,6 +3,7 @@
 
 #include "control/Actions.h"
 #include "control/Init.h"
+#include "control/SupplyReplies.h"
 #include "control/WaitsInternal.h"
 
 namespace {
@@ -83,6 +84,7 @@ void DropToUnlinked()
     ClearReadouts();
     // Until the next link the panel knows nothing of the supply behind the port.
     ControlState.Linked = false;
+    ForgetSupplyReplies();
     Panel().SetPanel1Enabled(false);
 }
 

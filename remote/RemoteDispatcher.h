@@ -22,6 +22,11 @@ namespace remote {
 // client's setting is refused now, or empty when it may go ahead.
 using AuthorityCheck = std::function<std::string()>;
 
+// How long a request may wait for its turn before it is answered busy, and a measurement for
+// its poll cycle before it is answered stale.
+constexpr int kBusyDeadlineMs = 10000;
+constexpr int kSampleDeadlineMs = 10000;
+
 class RemoteDispatcher : public QObject, public LineHandler
 {
     Q_OBJECT
@@ -39,6 +44,9 @@ public:
     // The client holding control (the first that sent a setting), if any, and its peer.
     std::optional<ClientId> Controller() const;
     std::string ControllerPeer() const;
+
+    // In place of kBusyDeadlineMs and kSampleDeadlineMs; tests shorten them.
+    void SetDeadlines(int busyMs, int sampleMs);
 
 signals:
     void ControllerChanged();

@@ -264,6 +264,37 @@ TEST_F(SampleAssembly, WatchSeesTheSampleBeforeTheSink)
     EXPECT_EQ(calls.size(), 3u);
 }
 
+// Observers see the sample after the watch and the sink, in the order registered; one alone is
+// enough for samples to be assembled, and one removed is told no more.
+TEST_F(SampleAssembly, ObserversFollowTheSinkInTheirOrder)
+{
+    std::vector<std::string> calls;
+    SetSampleWatch([&](const TSample &) { calls.push_back("watch"); });
+    SetSampleSink([&](const TSample &) { calls.push_back("sink"); });
+    std::vector<Values> seen;
+    const int first = AddSampleObserver([&](const TSample &sample) {
+        calls.push_back("first");
+        seen.push_back(sample.values);
+    });
+    const int second = AddSampleObserver([&](const TSample &) { calls.push_back("second"); });
+    EXPECT_NE(first, second);
+    RunHandler([] { OutputOn(); });
+    Run(Cycle(kReadings, S("01", '1')));
+    EXPECT_EQ(calls, (std::vector<std::string>{"watch", "sink", "first", "second"}));
+    EXPECT_EQ(seen, std::vector<Values>{kValues});
+
+    SetSampleWatch(nullptr);
+    SetSampleSink(nullptr);
+    RemoveSampleObserver(second);
+    calls.clear();
+    Run(Cycle(With(0, "11.5"), S("01", '1')));
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    EXPECT_EQ(seen.back(), WithValue(Quantity::VOut1, 11.5));
+    RemoveSampleObserver(first);
+    Run(Cycle(kReadings, S("01", '1')));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 // Each switch-on of the output is told from the one before, with its time.
 TEST_F(SampleAssembly, SwitchOnIsCountedAndTimed)
 {

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A client's settings through the user's actions: the line each puts on the wire and what the
+// panel shows after it; and who holds control.
+
+#include "control/ActionListeners.h"
+#include "tests/remote/dispatch/DispatchRig.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class Settings : public DispatchRig
+{
+protected:
+    void SetUp() override
+    {
+        DispatchRig::SetUp();
+        Link(false);
+    }
+};
+
+struct SettingRow
+{
+    const char *name;
+    const char *line;
+    std::vector<std::string> wire; // what the port gets, in order
+    Field field;                   // the field that shows the setting, Edit1 for none
+    const char *shown;
+};
+
+// The link left 12.345 V 1.500 A on channel 1, 6.000 V 0.250 A on channel 2.
+const SettingRow kSettingRows[] = {
+    {"Voltage", "VOLT 12.5", {"VSET1:12.5"}, Field::Edit5, "12.500"},
+    {"LongFormMillivolts",
+     ":SOURce1:VOLTage:LEVel:IMMediate:AMPLitude 2500mV",
+     {"VSET1:2.5"},
+     Field::Edit5,
+     "2.500"},
+    {"SourceSuffixCurrent", "SOUR2:CURR 125MA", {"ISET2:0.125"}, Field::Edit8, "0.125"},
+    {"SelectedChannel", "INST CH2;VOLT 3", {"VSET2:3."}, Field::Edit7, "3.000"},
+    {"SelectedByNumber", "INST:NSEL 2;:CURR 1", {"ISET2:1."}, Field::Edit8, "1.000"},
+    {"Maximum", "VOLT MAX", {"VSET1:32."}, Field::Edit5, "32.000"},
+    {"Minimum", "CURR MIN", {"ISET1:0."}, Field::Edit6, "0.000"},
+    {"Default", "SOUR2:VOLT DEF", {"VSET2:0."}, Field::Edit7, "0.000"},
+    {"StepUp", "VOLT UP", {"VSET1:12.346"}, Field::Edit5, "12.346"},
+    {"StepDown", "SOUR2:CURR DOWN", {"ISET2:0.249"}, Field::Edit8, "0.249"},
+    {"ManyDigits", "VOLT 1.23456", {"VSET1:1.235"}, Field::Edit5, "1.235"},
+    {"SupplyVoltage", "VSET2:5", {"VSET2:5."}, Field::Edit7, "5.000"},
+    {"SupplyCurrent", "ISET1:0.5", {"ISET1:0.5"}, Field::Edit6, "0.500"},
+    {"OutputOn", "OUTP ON", {"OUT1"}, Field::Edit1, ""},
+    {"SupplyOutputOn", "OUT1", {"OUT1"}, Field::Edit1, ""},
+    {"ModeSeries", "OUTP:MODE SER", {"TRACK1"}, Field::Edit1, ""},
+    {"SupplyTrackParallel", "TRACK2", {"TRACK2"}, Field::Edit1, ""},
+    {"Save", "*SAV 3", {"SAV3"}, Field::Edit1, ""},
+    {"SupplySave", "SAV4", {"SAV4"}, Field::Edit1, ""},
+    {"SetpointHeldAlready", "VOLT 12.345;OUTP OFF", {}, Field::Edit5, "12.345"},
+};
+
+class SettingLines : public Settings, public ::testing::WithParamInterface<SettingRow>
+{
+};
+
+TEST_P(SettingLines, GoOutAsTheMatchingUserActionAndShowOnThePanel)
+{
+    const SettingRow &row = GetParam();
+    TestClient &client = Connect();
+    Send(client, row.line);
+    // The reply to a query after it on its own line: every setting before it has run.
+    ASSERT_EQ(Ask(client, "SYST:ERR?"), "0,\"No error\"");
+    std::vector<std::string> sent;
+    for (const std::string &line : Tapped()) {
+        if (line.back() != '?')
+            sent.push_back(line);
+    }
+    EXPECT_EQ(sent, row.wire);
+    if (row.field != Field::Edit1)
+        EXPECT_EQ(rig.panel.FieldText(row.field), row.shown);
+    EXPECT_EQ(dispatcher->Controller(), std::optional<remote::ClientId>(client.id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, SettingLines, ::testing::ValuesIn(kSettingRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Settings, OutputAndModeFollowOnThePanel)
+{
+    TestClient &client = Connect();
+    Send(client, "OUTP:MODE PAR");
+    Send(client, "OUTP ON");
+    ASSERT_EQ(Ask(client, "OUTP?;OUTP:MODE?"), "1;PAR");
+    EXPECT_EQ(rig.panel.checkedRadio, 2);
+    EXPECT_EQ(rig.panel.outputCaption, "ON");
+    EXPECT_TRUE(ControlState.OutputOn);
+    ASSERT_TRUE(rig.WaitForLine("OUT1"));
+    EXPECT_TRUE(rig.sim.State().outputOn);
+    Send(client, "OUT0;TRACK0");
+    ASSERT_EQ(Ask(client, "OUTP?;OUTP:MODE?"), "0;IND");
+    EXPECT_EQ(rig.panel.outputCaption, "OFF");
+}
+
+TEST_F(Settings, RecallRunsTheRecallSequence)
+{
+    TestClient &client = Connect();
+    Send(client, "*RCL 2");
+    ASSERT_EQ(Ask(client, "SYST:ERR?"), "0,\"No error\"");
+    const auto lines = Tapped();
+    ASSERT_GE(lines.size(), 3u) << Joined(lines);
+    EXPECT_EQ(lines[0], "OUT0");
+    EXPECT_EQ(lines[1], "RCL2");
+    EXPECT_EQ(lines.back(), "STATUS?");
+}
+
+TEST_F(Settings, ActionsAreToldTheClientActs)
+{
+    std::vector<std::pair<ActionKind, Actor>> told;
+    const int id =
+        AddActionListener([&](ActionKind kind, Actor by) { told.emplace_back(kind, by); });
+    TestClient &client = Connect();
+    Send(client, "VOLT 1;OUTP:MODE SER;:OUTP ON;*RCL 1");
+    EXPECT_EQ(Errors(client), std::vector<std::string>{});
+    RemoveActionListener(id);
+    const std::vector<std::pair<ActionKind, Actor>> expected = {
+        {ActionKind::Setpoint, Actor::Remote},
+        {ActionKind::Mode, Actor::Remote},
+        {ActionKind::Output, Actor::Remote},
+        {ActionKind::Recall, Actor::Remote}};
+    EXPECT_EQ(told, expected);
+}
+
+TEST_F(Settings, ResetSwitchesOffAndForgetsTheClientsStateButNoSetpoint)
+{
+    TestClient &client = Connect();
+    Send(client, "INST CH2;OUTP ON;*ESE 255;BOGUS");
+    ASSERT_EQ(Ask(client, "*STB?"), "36") << "the error queued and the event bit enabled";
+    ClearTap();
+    Send(client, "*RST");
+    EXPECT_EQ(Ask(client, "INST?;OUTP?;SYST:ERR?;*ESR?;*ESE?"), "CH1;0;0,\"No error\";0;255");
+    std::vector<std::string> sent;
+    for (const std::string &line : Tapped()) {
+        if (line.back() != '?')
+            sent.push_back(line); // the poll's queries may come before it
+    }
+    EXPECT_EQ(sent, std::vector<std::string>{"OUT0"});
+    EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "12.345");
+}
+
+// ---- Control --------------------------------------------------------------------------------
+
+TEST_F(Settings, TheFirstClientToSetHoldsControlUntilItReleasesIt)
+{
+    QSignalSpy changed(dispatcher.get(), &remote::RemoteDispatcher::ControllerChanged);
+    TestClient &a = Connect("127.0.0.1:40001");
+    TestClient &b = Connect("127.0.0.1:40002");
+    EXPECT_EQ(Ask(b, "VOLT?"), "12.345") << "a query takes no control";
+    EXPECT_FALSE(dispatcher->Controller());
+
+    Send(a, "VOLT 5");
+    ASSERT_EQ(Ask(a, "VOLT?"), "5.000");
+    EXPECT_EQ(dispatcher->Controller(), std::optional<remote::ClientId>(a.id));
+    EXPECT_EQ(dispatcher->ControllerPeer(), "127.0.0.1:40001");
+    EXPECT_EQ(changed.count(), 1);
+
+    ClearTap();
+    const PanelView before = View();
+    Send(b, "VOLT 7;OUTP ON;*RST");
+    EXPECT_EQ(Ask(b, "VOLT?"), "5.000") << "queries are answered all the same";
+    EXPECT_EQ(Errors(b), std::vector<std::string>(
+                             3, "-203,\"Command protected; another client controls the supply\""));
+    EXPECT_TRUE(Tapped().empty()) << Joined(Tapped());
+    EXPECT_EQ(View(), before);
+
+    Send(a, "SYST:LOCK:REL");
+    Send(b, "VOLT 7");
+    ASSERT_EQ(Ask(b, "VOLT?"), "7.000");
+    EXPECT_EQ(dispatcher->Controller(), std::optional<remote::ClientId>(b.id));
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST_F(Settings, ADisconnectReleasesControlAndDropsWhatWaited)
+{
+    TestClient &a = Connect();
+    TestClient &b = Connect();
+    Send(a, "VOLT 5");
+    ASSERT_EQ(Ask(a, "VOLT?"), "5.000");
+    // Lines that arrived and had no turn yet go with their client.
+    Send(a, "VOLT 6;*IDN?");
+    dispatcher->Disconnected(a.id);
+    EXPECT_FALSE(dispatcher->Controller());
+    Send(b, "CURR 1");
+    ASSERT_EQ(Ask(b, "VOLT?;CURR?"), "5.000;1.000");
+    EXPECT_EQ(a.replies.size(), 1u);
+    EXPECT_EQ(dispatcher->Controller(), std::optional<remote::ClientId>(b.id));
+    EXPECT_EQ(rig.CountLines("VSET1:6."), 0u);
+}
+
+} // namespace
