@@ -73,8 +73,9 @@ TEST_P(SettingLines, GoOutAsTheMatchingUserActionAndShowOnThePanel)
             sent.push_back(line);
     }
     EXPECT_EQ(sent, row.wire);
-    if (row.field != Field::Edit1)
+    if (row.field != Field::Edit1) {
         EXPECT_EQ(rig.panel.FieldText(row.field), row.shown);
+    }
     EXPECT_EQ(dispatcher->Controller(), std::optional<remote::ClientId>(client.id));
 }
 
