@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bench/RemotePhases.h"
+
+#include "bench/Percentiles.h"
+#include "bench/ProcessStats.h"
+#include "bench/RemoteClient.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace {
+
+double MsBetween(int64_t fromNs, int64_t toNs)
+{
+    return static_cast<double>(toNs - fromNs) / 1e6;
+}
+
+int64_t ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Runs body on a thread of its own while the UI thread serves the panel, until it returns.
+void RunClient(const std::function<void()> &body)
+{
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        body();
+        done = true;
+    });
+    BenchRig::WaitUntil([&] { return done.load(); }, 30 * 60 * 1000, 20);
+    client.join();
+}
+
+std::string VoltsText(double volts)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", volts);
+    return text;
+}
+
+// The first byte of the first setpoint line carrying text written at or after fromNs.
+std::optional<int64_t> WrittenAt(const BenchRig &rig, const std::string &line, int64_t fromNs)
+{
+    for (const BenchRig::WrittenLine &written : rig.WrittenLines())
+        if (written.firstByteNs >= fromNs && written.text == line)
+            return written.firstByteNs;
+    return std::nullopt;
+}
+
+} // namespace
+
+RoundTrips RunFetchRoundTrips(BenchRig &, uint16_t port, int count)
+{
+    RoundTrips result;
+    RunClient([&] {
+        RemoteClient client;
+        if (!client.Connect(port)) {
+            result.failed = count;
+            return;
+        }
+        std::string reply;
+        const int64_t start = MonotonicNs();
+        for (int i = 0; i < count; ++i) {
+            const int64_t sent = MonotonicNs();
+            if (!client.Ask("FETC:VOLT?", reply)) {
+                ++result.failed;
+                continue;
+            }
+            result.ms.push_back(MsBetween(sent, MonotonicNs()));
+        }
+        result.seconds = static_cast<double>(MonotonicNs() - start) / 1e9;
+    });
+    return result;
+}
+
+SettingLatency RunSettingLatency(BenchRig &rig, uint16_t port, int count, double firstVolts)
+{
+    SettingLatency result;
+    rig.recordWrites = true;
+    std::vector<std::pair<int64_t, std::string>> sent;
+    RunClient([&] {
+        RemoteClient client;
+        if (!client.Connect(port))
+            return;
+        std::string reply;
+        for (int i = 0; i < count; ++i) {
+            const std::string volts = VoltsText(firstVolts + 0.011 * i);
+            const int64_t at = MonotonicNs();
+            if (client.Send("VOLT " + volts) && client.Ask("*OPC?", reply))
+                sent.emplace_back(at, "VSET1:" + volts);
+        }
+        client.Send("SYST:LOCK:REL");
+        client.Ask("*OPC?", reply);
+    });
+    rig.recordWrites = false;
+    for (const auto &[at, line] : sent) {
+        if (const std::optional<int64_t> written = WrittenAt(rig, line, at))
+            result.ms.push_back(MsBetween(at, *written));
+        else
+            ++result.missing;
+    }
+    result.missing += count - static_cast<int>(sent.size());
+    return result;
+}
+
+MeasureAfterSet RunMeasureAfterSet(BenchRig &rig, uint16_t port, int count)
+{
+    MeasureAfterSet result;
+    rig.recordWrites = true;
+    const int64_t from = MonotonicNs();
+    RunClient([&] {
+        RemoteClient client;
+        if (!client.Connect(port)) {
+            result.failed = count;
+            return;
+        }
+        std::string reply;
+        for (int i = 0; i < count; ++i) {
+            const int64_t at = MonotonicNs();
+            if (client.Send("VOLT " + VoltsText(1.0 + 0.25 * (i % 8))) &&
+                client.Ask("MEAS:VOLT?", reply, 60000) && reply.find("E+37") == std::string::npos)
+                result.ms.push_back(MsBetween(at, MonotonicNs()));
+            else
+                ++result.failed;
+        }
+        client.Send("SYST:LOCK:REL");
+        client.Ask("*OPC?", reply);
+    });
+    rig.recordWrites = false;
+    std::vector<int64_t> statusAt;
+    for (const BenchRig::WrittenLine &written : rig.WrittenLines())
+        if (written.firstByteNs >= from && written.text == "STATUS?")
+            statusAt.push_back(written.firstByteNs);
+    std::vector<double> cycles;
+    for (size_t i = 1; i < statusAt.size(); ++i)
+        cycles.push_back(MsBetween(statusAt[i - 1], statusAt[i]));
+    result.cycleMs = Median(cycles);
+    return result;
+}
+
+PacedLoad RunPacedFetch(BenchRig &, uint16_t port, int rate, int seconds)
+{
+    PacedLoad result;
+    int64_t clientCpu = 0;
+    const int64_t cpuBefore = ProcessCpuNs();
+    const int64_t wallBefore = MonotonicNs();
+    RunClient([&] {
+        const int64_t threadBefore = ThreadCpuNs();
+        RemoteClient client;
+        if (client.Connect(port)) {
+            std::string reply;
+            const int64_t period = 1000000000LL / rate;
+            const int64_t start = MonotonicNs();
+            for (int i = 0; i < rate * seconds; ++i) {
+                const int64_t due = start + i * period;
+                while (MonotonicNs() < due)
+                    std::this_thread::sleep_for(std::chrono::nanoseconds(due - MonotonicNs()));
+                if (client.Ask("FETC:VOLT?", reply))
+                    ++result.queries;
+                else
+                    ++result.failed;
+            }
+        }
+        clientCpu = ThreadCpuNs() - threadBefore;
+    });
+    const int64_t cpu = ProcessCpuNs() - cpuBefore - clientCpu;
+    result.cpuShare = static_cast<double>(cpu) / static_cast<double>(MonotonicNs() - wallBefore);
+    return result;
+}
+
+Flood RunFlood(BenchRig &, uint16_t port, int clients, int seconds)
+{
+    Flood result;
+    const long rssBefore = ResidentKiB();
+    std::atomic<long> queries{0};
+    result.fromNs = MonotonicNs();
+    RunClient([&] {
+        std::vector<std::thread> threads;
+        const int64_t end = MonotonicNs() + int64_t(seconds) * 1000000000;
+        for (int c = 0; c < clients; ++c) {
+            threads.emplace_back([&] {
+                RemoteClient client;
+                if (!client.Connect(port))
+                    return;
+                std::string reply;
+                // Sixteen queries in flight at a time: the panel never waits on the client.
+                for (int i = 0; i < 16; ++i)
+                    client.Send("FETC:VOLT?;FETC:CURR?");
+                while (MonotonicNs() < end && client.ReadLine(reply)) {
+                    ++queries;
+                    client.Send("FETC:VOLT?;FETC:CURR?");
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+    });
+    result.toNs = MonotonicNs();
+    result.queries = queries;
+    result.rssGrowthKiB = ResidentKiB() - rssBefore;
+    return result;
+}
