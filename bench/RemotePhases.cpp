@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -46,12 +48,17 @@ std::string VoltsText(double volts)
     return text;
 }
 
-// The first byte of the first setpoint line carrying text written at or after fromNs.
-std::optional<int64_t> WrittenAt(const BenchRig &rig, const std::string &line, int64_t fromNs)
+// The first byte of the first line setting prefix's setpoint to volts, written at or after
+// fromNs. The panel writes a typed value as typed: "1.1" as well as "1.100".
+std::optional<int64_t> WrittenAt(const BenchRig &rig, const std::string &prefix, double volts,
+                                 int64_t fromNs)
 {
-    for (const BenchRig::WrittenLine &written : rig.WrittenLines())
-        if (written.firstByteNs >= fromNs && written.text == line)
+    for (const BenchRig::WrittenLine &written : rig.WrittenLines()) {
+        if (written.firstByteNs < fromNs || written.text.rfind(prefix, 0) != 0)
+            continue;
+        if (std::fabs(std::atof(written.text.c_str() + prefix.size()) - volts) < 5e-4)
             return written.firstByteNs;
+    }
     return std::nullopt;
 }
 
@@ -85,27 +92,29 @@ SettingLatency RunSettingLatency(BenchRig &rig, uint16_t port, int count, double
 {
     SettingLatency result;
     rig.recordWrites = true;
-    std::vector<std::pair<int64_t, std::string>> sent;
+    std::vector<std::pair<int64_t, double>> sent;
     RunClient([&] {
         RemoteClient client;
         if (!client.Connect(port))
             return;
         std::string reply;
         for (int i = 0; i < count; ++i) {
-            const std::string volts = VoltsText(firstVolts + 0.011 * i);
+            const double volts = firstVolts + 0.011 * i;
             const int64_t at = MonotonicNs();
-            if (client.Send("VOLT " + volts) && client.Ask("*OPC?", reply))
-                sent.emplace_back(at, "VSET1:" + volts);
+            if (client.Send("VOLT " + VoltsText(volts)) && client.Ask("*OPC?", reply))
+                sent.emplace_back(at, volts);
         }
         client.Send("SYST:LOCK:REL");
         client.Ask("*OPC?", reply);
     });
     rig.recordWrites = false;
-    for (const auto &[at, line] : sent) {
-        if (const std::optional<int64_t> written = WrittenAt(rig, line, at))
+    for (const auto &[at, volts] : sent) {
+        if (const std::optional<int64_t> written = WrittenAt(rig, "VSET1:", volts, at)) {
             result.ms.push_back(MsBetween(at, *written));
-        else
+        } else {
             ++result.missing;
+            std::printf("  not on the wire: VSET1 %.3f\n", volts);
+        }
     }
     result.missing += count - static_cast<int>(sent.size());
     return result;
