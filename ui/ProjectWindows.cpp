@@ -57,6 +57,12 @@ void TProjectWindows::Link()
     LinkSupply(ConfirmReset());
 }
 
+void TProjectWindows::LinkAnswered(bool resetConfirmed)
+{
+    Port.ReopenAfterLoss();
+    LinkSupply(resetConfirmed);
+}
+
 void TProjectWindows::MainWindowClosing()
 {
     Port.Close();

@@ -43,6 +43,9 @@ public:
     void HideAboutPicture() override;
     void SetAboutTitle(const std::string &text) override;
 
+    // The link button's work with "Do you Reset?" answered already, as --link answers it.
+    void LinkAnswered(bool resetConfirmed);
+
     // The port first: every window may reach it, and it outlives them all.
     SupplyPort Port;
     TForm1 Form1;
