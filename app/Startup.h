@@ -6,7 +6,9 @@
 
 class TProjectWindows;
 
-// The model as its menu item selects it, then the port as the port dialog's OK opens it, then,
-// once it opened, the link as the link button links, each a handler of its own. A port that does
-// not open shows its reason as the dialog's OK would, and nothing is linked.
+// In order: the remote socket as --listen names it, else as remembered when it was on (a failure
+// to listen goes to stderr and the Remote control window); the model as its menu item selects
+// it; the port as the port dialog's OK opens it; once it opened, the link as the link button
+// links. Each a handler of its own. A port that does not open shows its reason as the dialog's
+// OK would, and nothing is linked.
 void ApplyStartOptions(TProjectWindows &windows, const StartOptions &options);
