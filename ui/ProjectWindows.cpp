@@ -17,7 +17,8 @@ TProjectWindows::TProjectWindows() : Form3(Port)
 
 TProjectWindows::~TProjectWindows()
 {
-    // Nothing may reach a window or the port once they are going.
+    // Nothing may reach a window or the port once they are going: no client either.
+    Remote.Close();
     StopPollWorker();
     SetFrontPanel(nullptr, nullptr);
 }
@@ -33,7 +34,13 @@ void TProjectWindows::WireMainWindow()
             [this] { RunHandler([this] { ShowSecondary(&save, true); }); });
     connect(&Form1, &TForm1::RecallDialogRequested, this,
             [this] { RunHandler([this] { ShowSecondary(&recall, true); }); });
+    connect(&Form1, &TForm1::RemoteDialogRequested, this,
+            [this] { RunHandler([this] { ShowSecondary(&RemoteDialog, true); }); });
     connect(&Form1, &TForm1::LinkRequested, this, [this] { RunHandler([this] { Link(); }); });
+    connect(&Remote, &TRemote::StatusChanged, this,
+            [this] { Form1.SetRemoteStatus(Remote.StatusText()); });
+    // Remote clients go before anything else: none may act on a panel that is closing.
+    connect(&Form1, &TForm1::CloseAccepted, this, [this] { Remote.Close(); });
     connect(&Form1, &TForm1::Closing, this,
             [this] { RunHandler([this] { MainWindowClosing(); }); });
 }
@@ -48,6 +55,7 @@ void TProjectWindows::WireSecondaryWindows()
     connect(&Form3, &TForm3::Closed, this, enableMain);
     connect(&save, &TSlotDialog::Closed, this, enableMain);
     connect(&recall, &TSlotDialog::Closed, this, enableMain);
+    connect(&RemoteDialog, &TRemoteDialog::Closed, this, enableMain);
 }
 
 void TProjectWindows::Link()
@@ -57,11 +65,17 @@ void TProjectWindows::Link()
     LinkSupply(ConfirmReset());
 }
 
+void TProjectWindows::LinkAnswered(bool resetConfirmed)
+{
+    Port.ReopenAfterLoss();
+    LinkSupply(resetConfirmed);
+}
+
 void TProjectWindows::MainWindowClosing()
 {
     Port.Close();
-    for (QWidget *window :
-         std::initializer_list<QWidget *>{&Querying, &save, &recall, &Form2, &Messages, &Form3})
+    for (QWidget *window : std::initializer_list<QWidget *>{&Querying, &save, &recall, &Form2,
+                                                            &Messages, &Form3, &RemoteDialog})
         window->hide();
 }
 

@@ -12,6 +12,8 @@
 #include "ui/Message1.h"
 #include "ui/Programs.h"
 #include "ui/Querying1.h"
+#include "ui/Remote.h"
+#include "ui/RemoteDialog.h"
 #include "ui/SupplyPort.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
@@ -25,7 +27,8 @@ class TProjectWindows : public QObject, public SecondaryWindows
     Q_OBJECT
 public:
     TProjectWindows();
-    // Stops the poll worker and withdraws the panel before any window or the port goes.
+    // Closes the remote socket, stops the poll worker and withdraws the panel before any window
+    // or the port goes.
     ~TProjectWindows() override;
 
     // SecondaryWindows (ProjectWindowsPanel.cpp).
@@ -43,6 +46,9 @@ public:
     void HideAboutPicture() override;
     void SetAboutTitle(const std::string &text) override;
 
+    // The link button's work with "Do you Reset?" answered already, as --link answers it.
+    void LinkAnswered(bool resetConfirmed);
+
     // The port first: every window may reach it, and it outlives them all.
     SupplyPort Port;
     TForm1 Form1;
@@ -56,6 +62,9 @@ public:
     TMeasurements Measurements{Form1};
     // Not a window: the step programs' runner, and their window when first asked.
     TPrograms Programs{Form1, Measurements};
+    // Not a window: remote clients' socket and their commands, behind the program and the rules.
+    TRemote Remote{Programs, Measurements};
+    TRemoteDialog RemoteDialog{Remote};
 
 private:
     // The main window's requests.

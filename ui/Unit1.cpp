@@ -105,6 +105,8 @@ void TForm1::BuildMenu()
         ModelItem[k] = series->addAction(QString::fromLatin1(ModelProfileFor(k).caption));
         ModelItem[k]->setObjectName(QString::fromLatin1(names[k - 1]));
     }
+    RemoteControl1 = interfaceMenu->addAction(QString::fromUtf8("Remote control\u2026"));
+    RemoteControl1->setObjectName(QStringLiteral("RemoteControl1"));
 
     QMenu *view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
@@ -170,6 +172,13 @@ void TForm1::BuildStatusBar()
         StatusLabel[panel] = label;
         left += width;
     }
+    // The rest of the bar, shown only while remote clients may connect.
+    RemoteStatus = new QLabel(StatusBar1);
+    RemoteStatus->setObjectName(QStringLiteral("RemoteStatus"));
+    RemoteStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    RemoteStatus->setIndent(2);
+    RemoteStatus->setGeometry(left, 0, kClientWidth - left - 2, kStatusBarHeight);
+    RemoteStatus->hide();
     setStatusBar(StatusBar1);
 }
 
@@ -275,6 +284,7 @@ void TForm1::WireHandlers()
     connect(StatusBar2, &QAction::triggered, this,
             [this] { RunHandler([this] { StatusBar2Click(); }); });
     connect(About1, &QAction::triggered, this, [this] { RunHandler([this] { About1Click(); }); });
+    connect(RemoteControl1, &QAction::triggered, this, &TForm1::RemoteDialogRequested);
     connect(StartLog1, &QAction::triggered, this, &TForm1::StartLogRequested);
     connect(StopLog1, &QAction::triggered, this, &TForm1::StopLogRequested);
     connect(Trend1, &QAction::triggered, this, &TForm1::TrendRequested);
@@ -370,6 +380,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormClose()
 {
+    emit CloseAccepted();
     ControlState.OpCode = opIdle;
     // Every wait on the stack gives up and the poll worker is joined, so that nothing is left
     // to hold the exit; quitting also ends the loops of boxes still open.
@@ -491,6 +502,16 @@ void TForm1::SetStatusText(StatusPanel panel, const std::string &text)
     const bool fits = label->fontMetrics().horizontalAdvance(shown) <=
                       label->contentsRect().width() - label->indent();
     label->setToolTip(fits ? QString() : shown);
+}
+
+void TForm1::SetRemoteStatus(const QString &text)
+{
+    RemoteStatus->setText(text);
+    // An IPv6 peer may not fit: the whole of it is then in the tooltip.
+    const bool fits = RemoteStatus->fontMetrics().horizontalAdvance(text) <=
+                      RemoteStatus->contentsRect().width() - RemoteStatus->indent();
+    RemoteStatus->setToolTip(fits ? QString() : text);
+    RemoteStatus->setVisible(!text.isEmpty());
 }
 
 std::string TForm1::StatusText(StatusPanel panel) const

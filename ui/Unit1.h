@@ -31,6 +31,8 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
 
     LinkIcon LinkImage() const { return linkImage_; }
+    // The remote control's line after the three status panels; empty hides it.
+    void SetRemoteStatus(const QString &text);
     // Asked before the window closes, inside the close's handler; false keeps it open. None:
     // it closes.
     void SetCloseGuard(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
@@ -61,10 +63,13 @@ signals:
     // through RunHandler, so that nothing it throws crosses the emission.
     void AboutRequested();        // About1, ToolButton2
     void PortDialogRequested();   // ToolButton3
+    void RemoteDialogRequested(); // RemoteControl1
     void SaveDialogRequested();   // BitBtn5
     void RecallDialogRequested(); // BitBtn6
     // ToolButton1: the port made ready, then the link.
     void LinkRequested();
+    // The close goes ahead: emitted first, before any wait gives up or the poll stops.
+    void CloseAccepted();
     // The window closes, every wait has given up and the poll has stopped: the port and the
     // other windows are to be stopped and hidden before the loop quits.
     void Closing();
@@ -118,6 +123,7 @@ private:
     QAction *Trend1 = nullptr;
     QAction *Program1 = nullptr;
     std::array<QAction *, 4> ModelItem{}; // TesmoA1, TesmoB1, TesmoC1 at 1..3
+    QAction *RemoteControl1 = nullptr;
     QAction *oolbar1 = nullptr;
     QAction *StatusBar2 = nullptr;
     QAction *About1 = nullptr;
@@ -129,6 +135,7 @@ private:
 
     QStatusBar *StatusBar1 = nullptr;
     std::array<QLabel *, 4> StatusLabel{}; // indexed by StatusPanel, 1..3
+    QLabel *RemoteStatus = nullptr;
 
     QWidget *Panel1 = nullptr;
     std::array<QRadioButton *, 4> RadioButton{}; // indexed by Radio, 1..3

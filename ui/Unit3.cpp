@@ -107,17 +107,22 @@ void TForm3::ListDevices()
     }
 }
 
+void TForm3::OpenPort(const QString &name)
+{
+    // A poll running on the port being replaced would carry on into the next device.
+    StopPolling();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    port_.Open(name);
+    FrontPanel &panel = Panel();
+    panel.SetLinkButtonEnabled(true);
+    panel.SetStatusText(StatusPanel::Panel1, "Please Link...");
+}
+
 void TForm3::Button1Click()
 {
     RunHandler([this] {
-        // A poll running on the port being replaced would carry on into the next device.
-        StopPolling();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         // Throws when the port does not open: the dialog stays as it is.
-        port_.Open(cbo1->currentText());
-        FrontPanel &panel = Panel();
-        panel.SetLinkButtonEnabled(true);
-        panel.SetStatusText(StatusPanel::Panel1, "Please Link...");
+        OpenPort(cbo1->currentText());
         close();
     });
 }

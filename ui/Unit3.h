@@ -15,6 +15,10 @@ class TForm3 : public QWidget
 public:
     explicit TForm3(SupplyPort &port, QWidget *parent = nullptr);
 
+    // The OK button's work on the port, without the window: the poll stopped, the port opened
+    // under name (throws the reason when it does not open), the link button offered.
+    void OpenPort(const QString &name);
+
 signals:
     // The window closed (the port opened, Cancel or the close box); emitted inside the close,
     // before the window hides.

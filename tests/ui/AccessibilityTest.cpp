@@ -72,7 +72,7 @@ protected:
         return {{"Form1", &windows->Form1}, {"Querying", &windows->Querying},
                 {"save", &windows->save},   {"recall", &windows->recall},
                 {"Form2", &windows->Form2}, {"Messages", &windows->Messages},
-                {"Form3", &windows->Form3}};
+                {"Form3", &windows->Form3}, {"RemoteDialog", &windows->RemoteDialog}};
     }
 };
 
