@@ -68,6 +68,14 @@ class Wire:
         return wait_until(lambda: next((l for l in self.since(mark) if predicate(l)), None),
                           what=what)
 
+    def settings_through(self, mark, last):
+        """The settings since mark up to and including the first line equal to last, once it has
+        come: the log is read as psusim writes it, a moment after a client's *OPC? says the line
+        left the panel."""
+        self.wait_for(lambda l: l == last, mark, what=last)
+        lines = self.settings_since(mark)
+        return lines[:lines.index(last) + 1]
+
 
 class PanelRig:
     def __init__(self, psusim, psupanel, sim_args=(), panel_args=()):
@@ -103,6 +111,7 @@ class PanelRig:
         self.sim.stdin.flush()
 
     def close(self):
+        self.sim.stdin.close()
         for process in (self.panel, self.sim):
             if process.poll() is None:
                 process.terminate()

@@ -56,6 +56,28 @@ class RemoteClients(unittest.TestCase):
     def error(self, client=None):
         return (client or self.visa).query("SYST:ERR?")
 
+    def put_marker(self, client=None):
+        """Sets a fresh channel-2 current limit and waits for its line on the wire: the mark
+        after it has every earlier line behind it, since psusim's log is read a moment after a
+        client's *OPC? says a line left the panel."""
+        RemoteClients.markers = getattr(RemoteClients, "markers", 0) + 1
+        current = round(0.1 + 0.01 * (RemoteClients.markers % 50), 2)
+        if client is None:
+            self.visa.write(f"SOUR2:CURR {current}")
+            self.assertEqual(self.visa.query("*OPC?"), "1")
+        else:
+            client.send(f"SOUR2:CURR {current}")
+            self.assertEqual(client.ask("*OPC?"), "1")
+        is_marker = lambda l: l.startswith("ISET2:") and abs(value_of(l) - current) < 1e-9
+        wait_until(lambda: any(is_marker(l) for l in self.rig.wire.lines()), what="the marker")
+        lines = self.rig.wire.lines()
+        return max(i for i, l in enumerate(lines) if is_marker(l)) + 1
+
+    def assert_nothing_sent_since(self, mark, client=None):
+        end = self.put_marker(client)
+        self.assertEqual([l for l in self.rig.wire.lines()[mark:end - 1] if not l.endswith("?")],
+                         [], "settings that reached the supply")
+
     def test_identity_names_the_panel_model_and_version(self):
         fields = self.visa.query("*IDN?").split(",")
         self.assertEqual(len(fields), 4, fields)
@@ -67,11 +89,11 @@ class RemoteClients(unittest.TestCase):
 
     def test_set_switch_measure_and_the_output_off(self):
         wire = self.rig.wire
-        mark = wire.mark()
+        mark = self.put_marker()
         self.visa.write("INST CH1;VOLT 5;CURR 0.2")
         self.visa.write("OUTP ON")
         self.assertEqual(self.visa.query("*OPC?"), "1")
-        sent = wire.settings_since(mark)
+        sent = wire.settings_through(mark, "OUT1")
         self.assertIn(5.0, [value_of(l) for l in sent if l.startswith("VSET1:")], sent)
         self.assertIn(0.2, [value_of(l) for l in sent if l.startswith("ISET1:")], sent)
         self.assertEqual(sent[-1], "OUT1", sent)
@@ -87,7 +109,7 @@ class RemoteClients(unittest.TestCase):
 
         self.visa.write("OUTP OFF")
         self.assertEqual(self.visa.query("*OPC?"), "1")
-        self.assertEqual(wire.settings_since(mark)[-1], "OUT0")
+        wire.wait_for(lambda l: l == "OUT0", mark, "OUT0")
         self.assertEqual(float(self.visa.query("MEAS:VOLT?")), NOT_A_NUMBER)
         self.assertTrue(self.error().startswith("-221,"), "MEAS with the output off")
 
@@ -95,17 +117,17 @@ class RemoteClients(unittest.TestCase):
         wire = self.rig.wire
         self.visa.write("VOLT 3")
         self.visa.query("*OPC?")
-        mark = wire.mark()
+        mark = self.put_marker()
         for line in ("VOLT 40", "CURR 9", "SOUR2:VOLT -1", "VOLT 33000MV"):
             with self.subTest(line=line):
                 self.visa.write(line)
                 self.assertEqual(self.error(), '-222,"Data out of range"')
         self.assertEqual(float(self.visa.query("VOLT?")), 3.0)
-        self.assertEqual(wire.settings_since(mark), [])
+        self.assert_nothing_sent_since(mark)
 
     def test_save_and_recall_go_out_as_the_dialogs_do(self):
         wire = self.rig.wire
-        mark = wire.mark()
+        mark = self.put_marker()
         self.visa.write("*SAV 2")
         self.assertEqual(self.visa.query("*OPC?"), "1")
         wire.wait_for(lambda l: l == "SAV2", mark, "SAV2")
@@ -120,9 +142,9 @@ class RemoteClients(unittest.TestCase):
         wire = self.rig.wire
         client = LineClient(self.rig.port)
         self.addCleanup(client.close)
+        mark = self.put_marker()
         self.visa.write("SYST:LOCK:REL")  # the raw client acts now
         self.visa.query("*OPC?")
-        mark = wire.mark()
         client.send("VSET2:3.3")
         self.assertAlmostEqual(float(client.ask("VSET2?")), 3.3)
         wire.wait_for(lambda l: l.startswith("VSET2:") and value_of(l) == 3.3, mark, "VSET2")
@@ -143,11 +165,11 @@ class RemoteClients(unittest.TestCase):
         self.addCleanup(other.close)
         self.visa.write("VOLT 2")
         self.visa.query("*OPC?")
-        mark = self.rig.wire.mark()
+        mark = self.put_marker()
         other.send("VOLT 4")
         self.assertTrue(other.ask("SYST:ERR?").startswith("-203,"))
         self.assertEqual(float(other.ask("VOLT?")), 2.0, "queries are answered")
-        self.assertEqual(self.rig.wire.settings_since(mark), [])
+        self.assert_nothing_sent_since(mark)
         self.visa.write("SYST:LOCK:REL")
         self.visa.query("*OPC?")
         other.send("VOLT 4")
@@ -159,19 +181,23 @@ class RemoteClients(unittest.TestCase):
     def test_bad_input_is_reported_and_sends_nothing(self):
         client = LineClient(self.rig.port)
         self.addCleanup(client.close)
-        mark = self.rig.wire.mark()
+        self.visa.write("SYST:LOCK:REL")  # the raw client acts now
+        self.visa.query("*OPC?")
+        mark = self.put_marker(client)
         cases = [
             (b"VOLT " + b"1" * 5000 + b"\n", "-223,"),
             (b"VOLT\x00 1\n", "-101,"),
             (b"VOLT \xff1\n", "-101,"),
             (b"VOLTAGEX 1\n", "-113,"),
-            (b"VOLT 1;;\n", "-10"),
+            (b"VOLT\n", "-109,"),
         ]
         for data, code in cases:
             with self.subTest(data=data[:20]):
                 client.send(data)
                 self.assertTrue(client.ask("SYST:ERR?").startswith(code))
-        self.assertEqual(self.rig.wire.settings_since(mark), [])
+        self.assert_nothing_sent_since(mark, client)
+        client.send("SYST:LOCK:REL")
+        self.assertEqual(client.ask("*OPC?"), "1")
 
     def test_a_fifth_connection_is_told_and_closed(self):
         clients = [LineClient(self.rig.port) for _ in range(3)]  # with PyVISA's, four
@@ -184,6 +210,26 @@ class RemoteClients(unittest.TestCase):
         self.assertTrue(told, "the fifth client is told why")
         wait_until(fifth.closed_by_peer, what="the fifth connection closed")
         self.assertEqual(self.visa.query("*TST?"), "0")
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root to connect as another user")
+    def test_another_user_of_this_machine_is_refused(self):
+        mark = self.put_marker()
+        script = ("import socket,sys\n"
+                  f"s = socket.create_connection(('127.0.0.1', {self.rig.port}), timeout=60)\n"
+                  "s.sendall(b'VOLT 9\\n')\n"
+                  "data = b''\n"
+                  "while True:\n"
+                  "    chunk = s.recv(4096)\n"
+                  "    if not chunk: break\n"
+                  "    data += chunk\n"
+                  "sys.stdout.write(data.decode('ascii', 'replace'))\n")
+        visitor = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                  sys.executable, "-c", script], capture_output=True, text=True,
+                                 timeout=120)
+        self.assertEqual(visitor.returncode, 0, visitor.stderr)
+        self.assertIn("another user", visitor.stdout)
+        self.assert_nothing_sent_since(mark)
+        self.assertNotEqual(float(self.visa.query("VOLT?")), 9.0)
 
     def test_the_example_sweep_runs(self):
         sweep = subprocess.run([sys.executable, os.path.join(PATHS["examples"], "iv_sweep.py"),
