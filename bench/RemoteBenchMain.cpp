@@ -59,10 +59,16 @@ uint16_t PortOf(const std::string &listenText)
     return colon == std::string::npos ? 0 : uint16_t(std::atoi(listenText.c_str() + colon + 1));
 }
 
+// Loopback round trips are well under a millisecond: three decimals.
+std::string FineMs(double ms)
+{
+    return Fixed(ms, 3) + " ms";
+}
+
 std::string Stats(const std::vector<double> &ms)
 {
-    return "n=" + std::to_string(ms.size()) + ", median " + Ms(Median(ms)) + ", p99 " +
-           Ms(Percentile(ms, 99)) + ", max " + Ms(Percentile(ms, 100));
+    return "n=" + std::to_string(ms.size()) + ", median " + FineMs(Median(ms)) + ", p99 " +
+           FineMs(Percentile(ms, 99)) + ", max " + FineMs(Percentile(ms, 100));
 }
 
 int Run(const Options &options)
@@ -130,10 +136,10 @@ int Run(const Options &options)
     std::vector<Figure> figures;
     const bool tripsOk = trips.failed == 0 && !trips.ms.empty();
     figures.push_back(Figure::Judged("FETC:VOLT? round trip while polling (median)",
-                                     Ms(Median(trips.ms)) + " (" + Stats(trips.ms) + ")",
+                                     FineMs(Median(trips.ms)) + " (" + Stats(trips.ms) + ")",
                                      "loopback", "<= 1 ms", tripsOk && Median(trips.ms) <= 1.0));
     figures.push_back(Figure::Judged("FETC:VOLT? round trip while polling (p99)",
-                                     Ms(Percentile(trips.ms, 99)), "loopback", "<= 5 ms",
+                                     FineMs(Percentile(trips.ms, 99)), "loopback", "<= 5 ms",
                                      tripsOk && Percentile(trips.ms, 99) <= 5.0));
     const double rate = trips.ms.size() / std::max(trips.seconds, 1e-9);
     figures.push_back(Figure::Judged("back-to-back queries on one connection",

@@ -9,6 +9,7 @@
 #include "sim/SupplyModel.h"
 #include "tests/session/ProgramSends.h"
 #include "tests/session/RandomPrograms.h"
+#include "tests/session/SessionClient.h"
 #include "tests/ui/BoxAnswerer.h"
 #include "tests/ui/FileChecks.h"
 #include "tests/ui/WindowsFixture.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -72,6 +74,23 @@ std::string Fixed(double value, int decimals)
     out.precision(decimals);
     out << value;
     return out.str();
+}
+
+// A client's setting as a number: "MAX", "MIN", and the milli suffixes too.
+std::optional<double> Number(const std::string &text);
+
+std::optional<double> ClientValue(const std::string &text, double limit)
+{
+    if (text == "MAX")
+        return limit;
+    if (text == "MIN")
+        return 0.0;
+    if (text.size() > 2 && (text.compare(text.size() - 2, 2, "MV") == 0 ||
+                            text.compare(text.size() - 2, 2, "MA") == 0)) {
+        const std::optional<double> milli = Number(text.substr(0, text.size() - 2));
+        return milli ? std::optional<double>(*milli / 1000.0) : std::nullopt;
+    }
+    return Number(text);
 }
 
 std::optional<double> Number(const std::string &text)
@@ -167,6 +186,13 @@ private:
     void Type(const Action &action);
     void Slot(const Action &action);
     void Front(const Action &action);
+    void Remote(const Action &action);
+    // A client's line, then *OPC? and the errors it left, all traced.
+    void SendRemote(const std::string &line);
+    // A client may not act now, as the panel would refuse it: a program runs, a trip is latched.
+    bool ClientBarred();
+    // What the client is told of the supply that psusim does not hold.
+    std::vector<Disagreement> RemoteDisagreements(const psusim::SupplyState &state);
     void Link();
     void Settle();
 
@@ -202,6 +228,8 @@ private:
     std::set<std::string> standing_, standingNow_;
 
     ProgramRunner *runner_ = nullptr;
+    SessionClient client_;
+    bool clientLost_ = false; // a reply did not come: the client says nothing more
     ProgramSends sends_;
     QMetaObject::Connection traced_, tripped_;
     int listener_ = 0;
@@ -247,6 +275,14 @@ Session::Session(const std::string &configDir)
             sends_.RuleTripped();
         },
         Qt::DirectConnection);
+    error.clear();
+    if (!windows_->Remote.Listen(QHostAddress::LocalHost, 0, &error))
+        throw std::runtime_error("the panel's socket did not listen: " + error);
+    const std::string listening = windows_->Remote.Server().ListenText();
+    const quint16 port =
+        static_cast<quint16>(std::stoi(listening.substr(listening.rfind(':') + 1)));
+    if (!client_.Connect(port))
+        throw std::runtime_error("no connection to the panel's socket at " + listening);
     listener_ = AddActionListener([this](ActionKind, Actor by) {
         if (by == Actor::Program)
             ++programActions_;
@@ -447,6 +483,9 @@ void Session::Perform(const Action &action)
     case Kind::RuleArm:
     case Kind::RuleDisarm:
     case Kind::AcknowledgeTrip: DriveRules(action); return;
+    case Kind::RemoteSet:
+    case Kind::RemoteOutput:
+    case Kind::RemoteMode: Remote(action); return;
     }
 }
 
@@ -534,6 +573,113 @@ void Session::Type(const Action &action)
             intent_[action.field].open = false;
     }
     Trace("  field shows " + field.text().toStdString());
+}
+
+bool Session::ClientBarred()
+{
+    return runner_->CurrentState() == ProgramRunner::State::Running ||
+           windows_->Measurements.Rules().Notice().has_value();
+}
+
+void Session::SendRemote(const std::string &line)
+{
+    if (clientLost_ || !client_.Connected()) {
+        Trace("  (no client)");
+        return;
+    }
+    client_.Send(line);
+    // *OPC? answers once the line's setting has left for the supply, or was refused.
+    const std::optional<std::string> done = client_.Ask("*OPC?");
+    if (!done || *done != "1") {
+        clientLost_ = true;
+        Trace("  client: " + line + ", *OPC? " + (done ? "said '" + *done + "'" : "unanswered"));
+        return;
+    }
+    std::string errors;
+    for (int k = 0; k < 17; ++k) {
+        const std::optional<std::string> error = client_.Ask("SYST:ERR?");
+        if (!error || error->rfind("0,", 0) == 0)
+            break;
+        errors += " " + *error;
+    }
+    Trace("  client: " + line + (errors.empty() ? "" : " ->" + errors));
+}
+
+void Session::Remote(const Action &action)
+{
+    const bool mayAct = Linked() && !ClientBarred();
+    if (action.kind == Kind::RemoteSet) {
+        const int field = action.field;
+        const std::string line = std::string(field <= 2 ? "SOUR1:" : "SOUR2:") +
+                                 (IsCurrent(field) ? "CURR " : "VOLT ") + action.text;
+        // As typed into the field with Enter: the same fields and limits.
+        const std::optional<double> value = ClientValue(action.text, Limit(model_, field));
+        if (mayAct && Field(field).isEnabled() && value && *value >= 0 &&
+            *value <= Limit(model_, field) + 1e-9) {
+            Ask(field, *value);
+            leftTyped_.erase(field);
+        }
+        SendRemote(line);
+        return;
+    }
+    if (action.kind == Kind::RemoteOutput) {
+        const bool on = action.value != 0;
+        if (mayAct && (Caption() == "ON") != on)
+            Permit(on ? "OUT1" : "OUT0");
+        SendRemote(on ? "OUTP ON" : "OUTP OFF");
+        return;
+    }
+    const char *const words[] = {"", "IND", "PAR", "SER"};
+    auto &radio = Named<QRadioButton>(Form(), QStringLiteral("RadioButton%1").arg(action.field));
+    if (mayAct && !radio.isChecked() && radio.isEnabled()) {
+        Permit(kTrack[kRadioMode[action.field]]);
+        if (Caption() == "ON")
+            Permit("OUT0");
+    }
+    SendRemote(std::string("OUTP:MODE ") + words[action.field]);
+}
+
+std::vector<Session::Disagreement> Session::RemoteDisagreements(const psusim::SupplyState &state)
+{
+    std::vector<Disagreement> found;
+    if (clientLost_ || !client_.Connected())
+        return found;
+    const char *const queries[] = {"", "SOUR1:VOLT?", "SOUR1:CURR?", "SOUR2:VOLT?", "SOUR2:CURR?"};
+    const double tolerance = 0.5 * std::pow(10.0, -Decimals(model_)) + 1e-9;
+    for (int field = 1; field <= 4; ++field) {
+        const std::optional<std::string> answer = client_.Ask(queries[field]);
+        if (!answer) {
+            clientLost_ = true;
+            return found;
+        }
+        if (Excused(field) || !Field(field).isEnabled())
+            continue;
+        const std::optional<double> told = Number(*answer);
+        const double held = Thousandths(state, field);
+        // A setpoint the panel does not know is told as not-a-number, which claims nothing.
+        if (told && *told > 1e37)
+            continue;
+        if (!told || std::fabs(*told - held) > tolerance)
+            found.push_back({std::string("remote ") + queries[field] + *answer,
+                             std::string("a client is told ") + queries[field] + " " + *answer +
+                                 " but psusim holds " + Fixed(held, 3)});
+    }
+    const std::optional<std::string> output = client_.Ask("OUTP?");
+    if (output && !Excused(5) && *output != (state.outputOn ? "1" : "0"))
+        found.push_back({"remote OUTP?" + *output, "a client is told OUTP? " + *output +
+                                                       " but psusim's output is " +
+                                                       (state.outputOn ? "on" : "off")});
+    const std::optional<std::string> mode = client_.Ask("OUTP:MODE?");
+    const char *const modeWords[] = {"IND", "SER", "PAR"}; // by psusim's mode number
+    const std::string held = modeWords[static_cast<int>(state.mode)];
+    if (mode && !Excused(6) && *mode != held)
+        found.push_back({"remote OUTP:MODE?" + *mode,
+                         "a client is told OUTP:MODE? " + *mode + " but psusim is " + held});
+    if (!output || !mode)
+        clientLost_ = true;
+    // What these queries could not answer is no news to the script's next setting.
+    client_.Send("*CLS");
+    return found;
 }
 
 void Session::Slot(const Action &action)
@@ -830,6 +976,8 @@ void Session::CheckQuiet()
     std::ostringstream seen;
     for (const Disagreement &d : Disagreements(state, &seen))
         Standing(d.key, d.what);
+    for (const Disagreement &d : RemoteDisagreements(state))
+        Standing(d.key, d.what);
     Trace("  quiet: " + seen.str());
 }
 
@@ -928,6 +1076,11 @@ std::string Describe(const Action &a)
                field + (a.value > 0 ? " up" : " down");
     case Kind::ModeThenOutput:
         return "click mode radio " + std::to_string(a.field) + ", 0.2 s later the output button";
+    case Kind::RemoteSet:
+        return std::string("client: ") + (a.field <= 2 ? "SOUR1:" : "SOUR2:") +
+               (IsCurrent(a.field) ? "CURR " : "VOLT ") + a.text;
+    case Kind::RemoteOutput: return a.value ? "client: OUTP ON" : "client: OUTP OFF";
+    case Kind::RemoteMode: return "client: OUTP:MODE as radio " + std::to_string(a.field);
     case Kind::ProgramStart: return "start a program " + Describe(a.program);
     case Kind::ProgramPause: return "pause the program";
     case Kind::ProgramResume: return "resume the program";
@@ -975,6 +1128,10 @@ std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
         {Kind::RuleArm, 2},
         {Kind::RuleDisarm, 1},
         {Kind::AcknowledgeTrip, 1},
+        // A script through the socket, beside the user.
+        {Kind::RemoteSet, 5},
+        {Kind::RemoteOutput, 3},
+        {Kind::RemoteMode, 1},
     };
     int total = 0;
     for (const auto &w : weights)
@@ -1033,6 +1190,25 @@ std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
             a.program = RandomProgram(random, {32.0, Limit(model, 2), Decimals(model)});
             break;
         case Kind::RuleArm: a.rules = RandomRules(random); break;
+        case Kind::RemoteSet: {
+            const double limit = Limit(model, a.field);
+            const int variant = pick(0, 6);
+            if (variant <= 2) {
+                // Up to four decimals: a client is not held to the field's key filter.
+                const int top = static_cast<int>(std::lround(limit * 10000));
+                a.text = Fixed(pick(0, top) / 10000.0, pick(0, 4));
+            } else if (variant == 3) {
+                a.text = pick(0, 1) ? "MAX" : "MIN";
+            } else if (variant == 4) {
+                const int top = static_cast<int>(std::lround(limit * 1000));
+                a.text = std::to_string(pick(0, top)) + (IsCurrent(a.field) ? "MA" : "MV");
+            } else {
+                a.text = Fixed(limit + pick(1, 500) / 100.0, 2);
+            }
+            break;
+        }
+        case Kind::RemoteOutput: a.value = pick(0, 1); break;
+        case Kind::RemoteMode: a.field = pick(1, 3); break;
         default: break;
         }
         if (kind == Kind::OutputThenClick || kind == Kind::ModeThenOutput)

@@ -43,6 +43,10 @@ enum class Kind {
     RuleArm, // rules, in place of those armed
     RuleDisarm,
     AcknowledgeTrip, // the latched notice of a rule's trip
+    // A script's lines through the panel's socket.
+    RemoteSet,    // field, text after SOURn:VOLT or SOURn:CURR
+    RemoteOutput, // OUTP ON (value 1) or OUTP OFF
+    RemoteMode,   // OUTP:MODE as radio 1..3
 };
 
 struct Action

@@ -164,6 +164,21 @@ const FixedCase kFixedCases[] = {
                     Step(3000, 4.0, kBlank, kBlank, kBlank)},
                    2, EndChoice::LeaveAsIs),
       Do(Kind::AcknowledgeTrip), Do(Kind::RuleDisarm), Do(Kind::ProgramResume)}},
+    // A script's settings through the socket between the user's clicks, with the output on (its
+    // setpoints go out with the poll) and off, in milli units and as MAX.
+    {"ClientBesideTheUser",
+     {Do(Kind::Link), Do(Kind::RemoteOutput, 0, 1), Do(Kind::RemoteSet, 1, 0, "7.25"),
+      Do(Kind::Click, 1, 1), Do(Kind::RemoteSet, 2, 0, "MAX"), Do(Kind::Output),
+      Do(Kind::RemoteSet, 3, 0, "1234MV"), Do(Kind::RemoteMode, 3),
+      Do(Kind::RemoteSet, 3, 0, "2")}},
+    // While a program runs, a script's settings are refused; a value beyond the limits always.
+    {"ClientRefusedWhileAProgramRuns",
+     {Do(Kind::Link),
+      StartProgram({Step(4000, 2.0, kBlank, kBlank, kBlank, StepOutput::On),
+                    Step(4000, 3.0, kBlank, kBlank, kBlank)},
+                   1, EndChoice::OutputOff),
+      Do(Kind::RemoteSet, 1, 0, "9.5"), Do(Kind::RemoteOutput, 0, 0), Do(Kind::ProgramStop),
+      Do(Kind::RemoteSet, 1, 0, "32.5"), Do(Kind::RemoteSet, 2, 0, "4")}},
 };
 
 class FixedSession : public ::testing::TestWithParam<FixedCase>
