@@ -40,7 +40,11 @@ struct PendingLine
     Clock::time_point ready; // since when it could have had its turn
     std::vector<Request> requests;
     std::optional<ScpiError> error; // reported once the requests before it have run
-    size_t next = 0;                // the request whose turn is next
+    // Errors of later lines that held no request (a fault, a parse error at once): reported
+    // after this line's, so that a client sending nothing but such lines while it waits adds
+    // no line of its own. No more than the error queue can hold.
+    std::vector<ScpiError> laterErrors;
+    size_t next = 0; // the request whose turn is next
     std::vector<std::string> replies;
 };
 

@@ -137,6 +137,8 @@ void RemoteDispatcher::Impl::FinishLine(ClientId id)
     client->lines.pop_front();
     if (line.error)
         client->status.Report(*line.error);
+    for (const ScpiError error : line.laterErrors)
+        client->status.Report(error);
     if (!line.replies.empty()) {
         std::string joined;
         for (const std::string &part : line.replies)
@@ -237,6 +239,20 @@ void RemoteDispatcher::Received(ClientId id, const ReceivedLine &received)
             ++total;
             line.requests.push_back(request);
         }
+    }
+    if (line.requests.empty()) {
+        // Nothing to run: an empty line is nothing at all, an error waits only for the lines
+        // before it.
+        if (!line.error)
+            return;
+        if (client->lines.empty()) {
+            client->status.Report(*line.error);
+            return;
+        }
+        std::vector<ScpiError> &later = client->lines.back().laterErrors;
+        if (later.size() <= ErrorQueue::kDepth)
+            later.push_back(*line.error);
+        return;
     }
     client->lines.push_back(std::move(line));
     impl_->SchedulePump();

@@ -9,6 +9,7 @@
 #include "control/Init.h"
 #include "control/SetpointTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -291,7 +292,9 @@ void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Reque
         result = RunAction([field, &text] { return EnterSetpoint(field, text, Actor::Remote); });
     }
     ReportOutcome(client, result);
-    if (result.outcome == Outcome::Deferred)
+    // One entry a field: a later change to it leaves with the same flush.
+    if (result.outcome == Outcome::Deferred &&
+        std::find(client.deferred.begin(), client.deferred.end(), field) == client.deferred.end())
         client.deferred.push_back(field);
 }
 

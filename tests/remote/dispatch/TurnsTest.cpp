@@ -60,6 +60,26 @@ TEST_F(Turns, LinesArrivingDuringASequenceRunAfterItInArrivalOrder)
     EXPECT_EQ(lines[recallEnd + 1], "ISET1:0.5");
 }
 
+TEST_F(Turns, ErrorsOfLinesWithoutARequestKeepTheirPlaceAmongTheSettings)
+{
+    TestClient &client = Connect();
+    RecallWhile([&] {
+        Send(client, "VOLT 5");
+        Send(client, "VOLTX 1");
+        Send(client, "");
+        Send(client, "CURR 0.5;FOO");
+        Send(client, "BAR");
+    });
+    ASSERT_EQ(Ask(client, "*OPC?"), "1");
+    EXPECT_EQ(Errors(client),
+              (std::vector<std::string>{"-113,\"Undefined header\"", "-113,\"Undefined header\"",
+                                        "-113,\"Undefined header\""}));
+    const auto lines = Tapped();
+    ASSERT_EQ(lines.size(), recallEnd + 2) << Joined(lines);
+    EXPECT_EQ(lines[recallEnd], "VSET1:5.");
+    EXPECT_EQ(lines[recallEnd + 1], "ISET1:0.5");
+}
+
 TEST_F(Turns, ALineThatCannotStartInTimeIsAnsweredBusyAndNeverRuns)
 {
     dispatcher->SetDeadlines(200, remote::kSampleDeadlineMs);
