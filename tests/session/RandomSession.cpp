@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -91,6 +92,22 @@ std::optional<double> ClientValue(const std::string &text, double limit)
         return milli ? std::optional<double>(*milli / 1000.0) : std::nullopt;
     }
     return Number(text);
+}
+
+// A client's number as the panel enters it: its shortest decimal text rounded half away from
+// zero at the model's places, as a reader of that text would round it.
+double AtModelPlaces(double value, int decimals)
+{
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const std::string text(buffer, end.ptr);
+    const size_t point = text.find('.');
+    if (point == std::string::npos || text.size() - point - 1 <= static_cast<size_t>(decimals))
+        return value;
+    const bool up = text[point + 1 + static_cast<size_t>(decimals)] >= '5';
+    const double scale = std::pow(10.0, decimals);
+    const double kept = std::stod(text.substr(0, point + 1 + static_cast<size_t>(decimals)));
+    return (std::round(kept * scale) + (up ? 1 : 0)) / scale;
 }
 
 std::optional<double> Number(const std::string &text)
@@ -360,10 +377,14 @@ void Session::Perform(const Action &action)
             }
         }
         const bool knowable = !edit.property("stale").toBool() && !Excused(action.field);
+        // An empty field says the panel does not know the supply's value: no step from it.
+        const bool unknownShown = edit.text().isEmpty();
         QTest::mouseClick(action.value > 0 ? spinner.UpButton() : spinner.DownButton(),
                           Qt::LeftButton);
         const std::string text = edit.text().toStdString();
         Trace("  field shows " + text);
+        if (unknownShown && text.empty())
+            return;
         leftTyped_.erase(action.field);
         const auto value = Number(text);
         if (value)
@@ -616,7 +637,7 @@ void Session::Remote(const Action &action)
         const std::optional<double> value = ClientValue(action.text, Limit(model_, field));
         if (mayAct && Field(field).isEnabled() && value && *value >= 0 &&
             *value <= Limit(model_, field) + 1e-9) {
-            Ask(field, *value);
+            Ask(field, AtModelPlaces(*value, Decimals(model_)));
             leftTyped_.erase(field);
         }
         SendRemote(line);
