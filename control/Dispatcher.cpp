@@ -41,13 +41,9 @@ ActionResult RunTrackOperation(uint8_t op, const char *command)
         ControlState.TrackCommand = command;
         // Tracking makes channel 2 follow channel 1: what the panel knew of channel 2's
         // setpoints is no longer what the supply holds, until they are read again.
-        // Their fields say so (they are empty until read), so that the one a later mode
-        // enables again shows no old value as the supply's, nor steps from one.
         if (op != opTrackIndep) {
-            for (Field field : {Field::Edit7, Field::Edit8}) {
-                ControlState.ForgetHeldSetpoint(field);
-                ShowHeldSetpoint(*SetpointRowFor(field));
-            }
+            ControlState.ForgetHeldSetpoint(Field::Edit7);
+            ControlState.ForgetHeldSetpoint(Field::Edit8);
         }
         return Done();
     }
