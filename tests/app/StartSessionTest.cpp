@@ -36,12 +36,14 @@ protected:
         const char *const names[] = {"TesmoA1", "TesmoB1", "TesmoC1"};
         return Named<QAction>(windows->Form1, QString::fromLatin1(names[model - 1])).text();
     }
-    static std::vector<std::string> LinkQueries()
+    // The link's queries, then the OUT0 its status reply's output off sends.
+    static std::vector<std::string> LinkLines()
     {
-        std::vector<std::string> queries;
+        std::vector<std::string> lines;
         for (const QueryStep &step : kLinkSequence)
-            queries.push_back(step.query);
-        return queries;
+            lines.push_back(step.query);
+        lines.push_back("OUT0");
+        return lines;
     }
 };
 
@@ -85,10 +87,11 @@ TEST_F(StartSession, LinkAnswersTheResetQuestionAndReadsTheSupply)
 {
     BoxAnswerer boxes(QMessageBox::Cancel);
     ApplyStartOptions(*windows, Options("COM1", 0, true));
-    ASSERT_TRUE(WaitUntil([&] { return Count("STATUS?") == 1 && !windows->Querying.isVisible(); }));
+    // The status reply is taken after the queries' window closes: the link ends with its OUT0.
+    ASSERT_TRUE(WaitUntil([&] { return Count("OUT0") == 1 && !windows->Querying.isVisible(); }));
     // Answered by the option, not asked: a Cancel here would have left it unlinked.
     EXPECT_TRUE(boxes.Seen().empty());
-    EXPECT_EQ(sim->ReceivedLines(), LinkQueries());
+    EXPECT_EQ(sim->ReceivedLines(), LinkLines());
     EXPECT_TRUE(ControlState.Linked);
     EXPECT_EQ(windows->Form1.LinkImage(), LinkIcon::Linked);
     EXPECT_TRUE(Named<QWidget>(windows->Form1, "Panel1").isEnabled());
