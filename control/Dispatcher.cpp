@@ -40,10 +40,15 @@ ActionResult RunTrackOperation(uint8_t op, const char *command)
     if (sent) {
         ControlState.TrackCommand = command;
         // Tracking makes channel 2 follow channel 1: what the panel knew of channel 2's
-        // setpoints is no longer what the supply holds, until they are read again.
+        // setpoints is no longer what the supply holds, until they are read again. Their
+        // fields say so (empty until read), so that one a later mode enables again shows no
+        // old value as the supply's, nor steps from one; a text the user is typing stays.
         if (op != opTrackIndep) {
-            ControlState.ForgetHeldSetpoint(Field::Edit7);
-            ControlState.ForgetHeldSetpoint(Field::Edit8);
+            for (Field field : {Field::Edit7, Field::Edit8}) {
+                ControlState.ForgetHeldSetpoint(field);
+                if (!Panel().FieldEdited(field))
+                    ShowHeldSetpoint(*SetpointRowFor(field));
+            }
         }
         return Done();
     }

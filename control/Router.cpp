@@ -67,14 +67,26 @@ void CheckModeRadio(Radio radio, int mode)
     }
     Panel().CheckRadio(radio);
     // The supply reported this mode: it was in it already when channel 2 was read, so what was
-    // read stands, though the mode command that restates it makes the panel forget channel 2.
-    const std::optional<double> vset2 = ControlState.HeldSetpoint(Field::Edit7);
-    const std::optional<double> iset2 = ControlState.HeldSetpoint(Field::Edit8);
+    // read stands, and is shown again, though the mode command that restates it makes the panel
+    // forget channel 2 and empty its fields.
+    struct Read
+    {
+        Field field;
+        std::optional<double> held;
+        std::string text;
+    } read[] = {{Field::Edit7, {}, {}}, {Field::Edit8, {}, {}}};
+    for (Read &r : read) {
+        r.held = ControlState.HeldSetpoint(r.field);
+        r.text = Panel().FieldText(r.field);
+    }
     ApplyCheckedMode(mode);
-    if (vset2)
-        ControlState.SetHeldSetpoint(Field::Edit7, *vset2);
-    if (iset2)
-        ControlState.SetHeldSetpoint(Field::Edit8, *iset2);
+    for (const Read &r : read) {
+        if (!r.held)
+            continue;
+        ControlState.SetHeldSetpoint(r.field, *r.held);
+        if (!Panel().FieldEdited(r.field) && Panel().FieldText(r.field).empty())
+            SetField(r.field, r.text);
+    }
 }
 
 void RouteLink(const QueryStep &step, const ReceivedChunk &chunk)

@@ -164,6 +164,10 @@ const FixedCase kFixedCases[] = {
                     Step(3000, 4.0, kBlank, kBlank, kBlank)},
                    2, EndChoice::LeaveAsIs),
       Do(Kind::AcknowledgeTrip), Do(Kind::RuleDisarm), Do(Kind::ProgramResume)}},
+    // Parallel copies channel 1's setpoints into channel 2 at the supply; series then enables
+    // channel 2's current again, which must not show (nor step from) its value from before.
+    {"ChannelTwoAfterParallelThenSeries",
+     {Do(Kind::Link), Do(Kind::Mode, 2), Do(Kind::Mode, 3), Do(Kind::Click, 4, -1)}},
     // A script's settings through the socket between the user's clicks, with the output on (its
     // setpoints go out with the poll) and off, in milli units and as MAX.
     {"ClientBesideTheUser",
