@@ -79,13 +79,18 @@ zcat "$parsed/root/usr/share/doc/psupanel/changelog.gz" >"$parsed/changelog"
 logged=$(dpkg-parsechangelog -l "$parsed/changelog" -S Version)
 [ "$logged" = "$version" ] || fail "the changelog's latest version is $logged, not $version"
 
-# lintian as Debian runs it: no error, no warning; every informational tag it still shows is
-# explained in the README's packaging notes.
+# lintian as Debian runs it: no error, no warning; every informational tag it still shows is one
+# the README's packaging notes list, with its reason, under "Remaining informational tags".
 lintian --fail-on error,warning --display-info "$deb" >"$parsed/lintian" ||
     { cat "$parsed/lintian" >&2; fail "lintian finds errors or warnings"; }
 cat "$parsed/lintian"
+awk '/^- \*\*Remaining informational tags\.\*\*/ { listed = 1; print; next }
+    listed && (/^- / || /^$/ || /^#/) { exit }
+    listed' "$here/README.md" >"$parsed/accepted"
+[ -s "$parsed/accepted" ] || fail "the README lists no remaining informational tags"
 for tag in $(awk '/^I: /{print $3}' "$parsed/lintian" | sort -u); do
-    grep -qF "\`$tag\`" "$here/README.md" || fail "lintian's $tag is not explained in the README"
+    grep -qF "\`$tag\`" "$parsed/accepted" ||
+        fail "lintian's $tag is not among the README's remaining informational tags"
 done
 echo "check-package: $deb checks out (Depends: $depends)"
 
