@@ -4,7 +4,7 @@
 # metainfo validate, the metainfo as AppStream reads it has its screenshots, release and content
 # rating, the package holds what it must, its programs carry Debian's hardening, its changelog
 # names this version, its dependencies come from the libraries it links, and lintian finds no
-# error or warning and no informational tag the README's packaging notes do not explain. With
+# error or warning and no informational tag but those the README lists as remaining. With
 # PSU_INSTALL_PACKAGE=1 (CI) it also installs the package on this machine, runs the installed
 # programs and manual, and removes it again.
 set -eu
