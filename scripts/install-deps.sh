@@ -10,7 +10,7 @@ case "${1:-build}" in
     build) wanted="$build" ;;
     run) wanted="$build xvfb xauth fonts-wqy-zenhei" ;;
     test) wanted="$build libgtest-dev libgmock-dev xvfb xauth fonts-wqy-zenhei clang clang-format-14 \
-        libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream man-db \
+        libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream lintian man-db python3-yaml \
         python3-pyvisa python3-pyvisa-py python3-serial" ;;
     *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
 esac
