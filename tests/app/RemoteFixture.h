@@ -4,7 +4,7 @@
 // tree, so that the remote control choice of one test never reaches another, and the Remote
 // control window at hand.
 
-#include "tests/app/LineClient.h"
+#include "tests/support/LineClient.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/RemoteChoice.h"
 

@@ -4,8 +4,8 @@
 // over every client's setting while queries are still answered.
 
 #include "app/Startup.h"
-#include "tests/app/LineClient.h"
 #include "tests/e2e/SessionFixture.h"
+#include "tests/support/LineClient.h"
 
 #include <QLabel>
 

@@ -9,7 +9,7 @@
 #include "sim/SupplyModel.h"
 #include "tests/session/ProgramSends.h"
 #include "tests/session/RandomPrograms.h"
-#include "tests/session/SessionClient.h"
+#include "tests/support/LineClient.h"
 #include "tests/ui/BoxAnswerer.h"
 #include "tests/ui/FileChecks.h"
 #include "tests/ui/WindowsFixture.h"
@@ -43,6 +43,9 @@
 namespace session {
 
 namespace {
+
+// A script waits this long for a reply: *OPC? and MEAS wait for the poll on a busy machine.
+constexpr int kClientDeadlineMs = 60000;
 
 const char *const kFieldNames[] = {"", "Edit5", "Edit6", "Edit7", "Edit8"};
 const char *const kPrefixes[] = {"", "VSET1:", "ISET1:", "VSET2:", "ISET2:"};
@@ -245,7 +248,7 @@ private:
     std::set<std::string> standing_, standingNow_;
 
     ProgramRunner *runner_ = nullptr;
-    SessionClient client_;
+    LineClient client_;
     bool clientLost_ = false; // a reply did not come: the client says nothing more
     ProgramSends sends_;
     QMetaObject::Connection traced_, tripped_;
@@ -298,7 +301,7 @@ Session::Session(const std::string &configDir)
     const std::string listening = windows_->Remote.Server().ListenText();
     const quint16 port =
         static_cast<quint16>(std::stoi(listening.substr(listening.rfind(':') + 1)));
-    if (!client_.Connect(port))
+    if (!client_.Connect(QHostAddress::LocalHost, port))
         throw std::runtime_error("no connection to the panel's socket at " + listening);
     listener_ = AddActionListener([this](ActionKind, Actor by) {
         if (by == Actor::Program)
@@ -610,7 +613,7 @@ void Session::SendRemote(const std::string &line)
     }
     client_.Send(line);
     // *OPC? answers once the line's setting has left for the supply, or was refused.
-    const std::optional<std::string> done = client_.Ask("*OPC?");
+    const std::optional<std::string> done = client_.Ask("*OPC?", kClientDeadlineMs);
     if (!done || *done != "1") {
         clientLost_ = true;
         Trace("  client: " + line + ", *OPC? " + (done ? "said '" + *done + "'" : "unanswered"));
@@ -618,7 +621,7 @@ void Session::SendRemote(const std::string &line)
     }
     std::string errors;
     for (int k = 0; k < 17; ++k) {
-        const std::optional<std::string> error = client_.Ask("SYST:ERR?");
+        const std::optional<std::string> error = client_.Ask("SYST:ERR?", kClientDeadlineMs);
         if (!error || error->rfind("0,", 0) == 0)
             break;
         errors += " " + *error;
@@ -668,7 +671,7 @@ std::vector<Session::Disagreement> Session::RemoteDisagreements(const psusim::Su
     const char *const queries[] = {"", "SOUR1:VOLT?", "SOUR1:CURR?", "SOUR2:VOLT?", "SOUR2:CURR?"};
     const double tolerance = 0.5 * std::pow(10.0, -Decimals(model_)) + 1e-9;
     for (int field = 1; field <= 4; ++field) {
-        const std::optional<std::string> answer = client_.Ask(queries[field]);
+        const std::optional<std::string> answer = client_.Ask(queries[field], kClientDeadlineMs);
         if (!answer) {
             clientLost_ = true;
             return found;
@@ -685,12 +688,12 @@ std::vector<Session::Disagreement> Session::RemoteDisagreements(const psusim::Su
                              std::string("a client is told ") + queries[field] + " " + *answer +
                                  " but psusim holds " + Fixed(held, 3)});
     }
-    const std::optional<std::string> output = client_.Ask("OUTP?");
+    const std::optional<std::string> output = client_.Ask("OUTP?", kClientDeadlineMs);
     if (output && !Excused(5) && *output != (state.outputOn ? "1" : "0"))
         found.push_back({"remote OUTP?" + *output, "a client is told OUTP? " + *output +
                                                        " but psusim's output is " +
                                                        (state.outputOn ? "on" : "off")});
-    const std::optional<std::string> mode = client_.Ask("OUTP:MODE?");
+    const std::optional<std::string> mode = client_.Ask("OUTP:MODE?", kClientDeadlineMs);
     const char *const modeWords[] = {"IND", "SER", "PAR"}; // by psusim's mode number
     const std::string held = modeWords[static_cast<int>(state.mode)];
     if (mode && !Excused(6) && *mode != held)

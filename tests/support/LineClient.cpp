@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/app/LineClient.h"
+#include "tests/support/LineClient.h"
 
 #include "tests/support/EventWait.h"
 
@@ -33,11 +33,12 @@ std::optional<std::string> LineClient::ReadLine(int deadlineMs)
 {
     const auto lineReady = [&] {
         received_ += socket.readAll().toStdString();
-        return received_.find('\n') != std::string::npos;
+        return received_.find('\n') != std::string::npos || !Connected();
     };
-    if (!eventwait::WaitUntil(lineReady, deadlineMs))
-        return std::nullopt;
+    eventwait::WaitUntil(lineReady, deadlineMs);
     const size_t end = received_.find('\n');
+    if (end == std::string::npos)
+        return std::nullopt;
     std::string line = received_.substr(0, end);
     received_.erase(0, end + 1);
     return line;

@@ -20,11 +20,12 @@ public:
     std::string Peer() const;
     // Sends text and its LF.
     bool Send(const std::string &text);
-    // The next reply without its LF; nothing by the deadline.
+    bool Connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
+    // The next reply without its LF; nothing by the deadline or once the connection ended.
     std::optional<std::string> ReadLine(int deadlineMs = kDeadlineMs);
-    std::optional<std::string> Ask(const std::string &query)
+    std::optional<std::string> Ask(const std::string &query, int deadlineMs = kDeadlineMs)
     {
-        return Send(query) ? ReadLine() : std::nullopt;
+        return Send(query) ? ReadLine(deadlineMs) : std::nullopt;
     }
     // True once the panel has closed the connection.
     bool WaitForClosed(int deadlineMs = kDeadlineMs);
