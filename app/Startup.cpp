@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "control/Init.h"
+#include "ui/PanelChoice.h"
 #include "ui/ProjectWindows.h"
 #include "ui/RemoteChoice.h"
 
@@ -20,8 +21,17 @@ void ApplyStartOptions(TProjectWindows &windows, const StartOptions &options)
     if (!listened)
         std::fprintf(stderr, "psupanel: %s\n", windows.Remote.Failure().c_str());
 
-    if (options.model != 0)
-        RunHandler([&] { SelectModel(options.model); });
+    // The port and model chosen in the last run are offered; the options win for this run and
+    // are not remembered. Nothing is sent: there is no link yet.
+    QString problem;
+    const PanelChoice remembered = LoadPanelChoice(windows.Form3.PortNames(), problem);
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "psupanel: %s\n", problem.toLocal8Bit().constData());
+    if (!remembered.port.isEmpty())
+        windows.Form3.OfferPort(remembered.port);
+    const int model = options.model != 0 ? options.model : remembered.model;
+    if (model != 0)
+        RunHandler([&] { SelectModel(model); });
     if (options.port.isEmpty())
         return;
     bool opened = false;

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
 #include <QLineSeries>
 #include <QPen>
 #include <QPushButton>
@@ -255,7 +256,13 @@ void TTrendWindow::BuildChannel(int channel, const QString &title)
     c.chart->addAxis(c.time, Qt::AlignBottom);
     c.chart->addAxis(c.volts, Qt::AlignLeft);
     c.chart->addAxis(c.amps, Qt::AlignRight);
-    const QColor colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28)};
+    // Volts blue, amps vermillion (Okabe and Ito's palette): the pair stays apart for the
+    // common red-green and blue-yellow deficiencies, and the setpoint differs from its reading
+    // by the dash, not by a shade.
+    const QColor colours[] = {QColor(0x00, 0x72, 0xb2), QColor(0xd5, 0x5e, 0x00)};
+    // Each legend entry a stroke of its series' pen: dashed for a setpoint, solid for a reading,
+    // rather than the same filled square for both.
+    c.chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     for (int s = 0; s < 4; ++s) {
         auto *series = new QLineSeries;
         series->setName(QString::fromLatin1(kSeriesNames[s]));

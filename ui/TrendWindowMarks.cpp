@@ -15,7 +15,9 @@
 
 namespace {
 
-const QColor kMarkColour(0xe0, 0x70, 0x00);
+// Orange, of the same palette as the series: told apart from both of them for the common
+// colour-vision deficiencies, and by its dash-dot line and label too.
+const QColor kMarkColour(0xe6, 0x9f, 0x00);
 
 // The legend names the measured series only. A series shown again shows its marker again. A
 // marker's isVisible() also says false while the chart is not on screen, though the marker

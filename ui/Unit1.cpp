@@ -2,6 +2,7 @@
 #include "ui/Unit1.h"
 
 #include "control/Init.h"
+#include "ui/PanelChoice.h"
 #include "ui/SetpointKeyFilter.h"
 #include "ui/ToolbarImages.h"
 #include "ui/UpDown.h"
@@ -51,6 +52,13 @@ QLineEdit *PlacedEdit(Field field, const QRect &geometry, int pixelSize, QWidget
     edit->setGeometry(geometry);
     edit->setFont(WindowFont(pixelSize));
     return edit;
+}
+
+// The model menu's item: the choice is offered again at the next start.
+void ChooseModel(int k)
+{
+    if (SelectModel(k).outcome == Outcome::Done)
+        SavePanelModel(k);
 }
 
 } // namespace
@@ -279,7 +287,7 @@ void TForm1::WireHandlers()
     connect(Exit1, &QAction::triggered, this, [this] { RunHandler([this] { Exit1Click(); }); });
     for (int k = 1; k <= 3; ++k)
         connect(ModelItem[k], &QAction::triggered, this,
-                [k] { RunHandler([k] { SelectModel(k); }); });
+                [k] { RunHandler([k] { ChooseModel(k); }); });
     connect(oolbar1, &QAction::triggered, this, [this] { RunHandler([this] { oolbar1Click(); }); });
     connect(StatusBar2, &QAction::triggered, this,
             [this] { RunHandler([this] { StatusBar2Click(); }); });

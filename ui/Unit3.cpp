@@ -4,6 +4,7 @@
 #include "control/Init.h"
 #include "serial/PortResolver.h"
 #include "ui/Accessibility.h"
+#include "ui/PanelChoice.h"
 #include "ui/SupplyPort.h"
 #include "ui/WindowStyle.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -90,7 +92,7 @@ void TForm3::showEvent(QShowEvent *event)
 
 void TForm3::FormShow()
 {
-    cbo1->setCurrentIndex(0);
+    cbo1->setCurrentIndex(std::max(0, cbo1->findText(offered_)));
     // Devices come and go between showings; the index may not have changed.
     ShowResolution();
     ListDevices();
@@ -105,6 +107,14 @@ void TForm3::ListDevices()
         cbo1->setItemData(i, QString::fromStdString(name + " " + serial::DescribeCommName(name)),
                           Qt::ToolTipRole);
     }
+}
+
+QStringList TForm3::PortNames() const
+{
+    QStringList names;
+    for (int i = 0; i < cbo1->count(); ++i)
+        names << cbo1->itemText(i);
+    return names;
 }
 
 void TForm3::OpenPort(const QString &name)
@@ -122,7 +132,11 @@ void TForm3::Button1Click()
 {
     RunHandler([this] {
         // Throws when the port does not open: the dialog stays as it is.
-        OpenPort(cbo1->currentText());
+        const QString name = cbo1->currentText();
+        OpenPort(name);
+        // Only a port that opened is offered again, here and at the next start.
+        offered_ = name;
+        SavePanelPort(name);
         close();
     });
 }

@@ -2,6 +2,7 @@
 #pragma once
 // The "Config RS232" window: picks the port name and (re)opens the serial port with it.
 
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -18,6 +19,10 @@ public:
     // The OK button's work on the port, without the window: the poll stopped, the port opened
     // under name (throws the reason when it does not open), the link button offered.
     void OpenPort(const QString &name);
+    // The names the port list offers, in its order.
+    QStringList PortNames() const;
+    // The name selected at each showing from now on; one the list lacks selects the first.
+    void OfferPort(const QString &name) { offered_ = name; }
 
 signals:
     // The window closed (the port opened, Cancel or the close box); emitted inside the close,
@@ -44,4 +49,5 @@ private:
     QLabel *Label4;
     QPushButton *Button1;
     QPushButton *Button2;
+    QString offered_; // the port last opened by OK, or remembered from the last run
 };

@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDir>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -328,6 +331,108 @@ TEST_F(TrendWindow, TripsAreMarkedAtTheirSamplesWithTheirRules)
         for (const QLegendMarker *marker : mark->chart()->legend()->markers(mark))
             EXPECT_FALSE(marker->isVisible());
     EXPECT_EQ(window.Marks(1)[2]->points()[0].x(), Points(1, TrendSeries::Voltage)[33].x());
+}
+
+// The legend as drawn, on white.
+QImage RenderLegend(const QLegend &legend)
+{
+    const QRectF area = legend.sceneBoundingRect();
+    QImage image(area.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    legend.scene()->render(&painter, QRectF(image.rect()), area);
+    return image;
+}
+
+// The strokes of colour along the legend's row that holds most of it, left to right: each the
+// lengths of its dashes (a solid stroke has one), strokes apart by more than a dash's gap.
+std::vector<std::vector<int>> Strokes(const QImage &image, const QColor &colour)
+{
+    const auto near = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+               std::abs(c.blue() - colour.blue()) < 40;
+    };
+    int row = 0, most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x)
+            count += near(x, y);
+        if (count > most) {
+            most = count;
+            row = y;
+        }
+    }
+    std::vector<std::vector<int>> strokes;
+    int run = 0, gap = 0;
+    for (int x = 0; x <= image.width(); ++x) {
+        if (x < image.width() && near(x, row)) {
+            if (run == 0 && (strokes.empty() || gap > 5))
+                strokes.emplace_back();
+            ++run;
+            gap = 0;
+            continue;
+        }
+        if (run > 0)
+            strokes.back().push_back(run);
+        run = 0;
+        ++gap;
+    }
+    return strokes;
+}
+
+// Each legend entry is a stroke of its series' own pen, as the plot draws the series: the
+// setpoints dashed, the readings solid, each in its quantity's colour.
+TEST_F(TrendWindow, LegendShowsEachSeriesAsThePlotDrawsIt)
+{
+    Add(0, 10);
+    Show();
+    const struct
+    {
+        TrendSeries series;
+        const char *name;
+        Qt::PenStyle style;
+    } rows[] = {
+        {TrendSeries::Voltage, "V", Qt::SolidLine},
+        {TrendSeries::Current, "A", Qt::SolidLine},
+        {TrendSeries::VoltageSet, "V set", Qt::DashLine},
+        {TrendSeries::CurrentSet, "A set", Qt::DashLine},
+    };
+    for (int channel = 1; channel <= 2; ++channel) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::to_string(channel) + " " + row.name);
+            QLineSeries *series = window.Series(channel, row.series);
+            const QLegend &legend = *series->chart()->legend();
+            const QList<QLegendMarker *> markers = legend.markers(series);
+            ASSERT_EQ(markers.size(), 1);
+            const QLegendMarker &marker = *markers[0];
+            EXPECT_EQ(marker.label(), row.name);
+            EXPECT_TRUE(marker.isVisible());
+            const QLegend::MarkerShape shape = marker.shape() == QLegend::MarkerShapeDefault
+                                                   ? legend.markerShape()
+                                                   : marker.shape();
+            EXPECT_EQ(shape, QLegend::MarkerShapeFromSeries);
+            EXPECT_EQ(series->pen().style(), row.style);
+        }
+        // A setpoint shares its reading's colour; volts and amps do not share one.
+        SCOPED_TRACE(channel);
+        const QColor volts = window.Series(channel, TrendSeries::Voltage)->pen().color();
+        const QColor amps = window.Series(channel, TrendSeries::Current)->pen().color();
+        EXPECT_EQ(window.Series(channel, TrendSeries::VoltageSet)->pen().color(), volts);
+        EXPECT_EQ(window.Series(channel, TrendSeries::CurrentSet)->pen().color(), amps);
+        EXPECT_NE(amps, volts);
+        // As drawn, in the legend's order: the reading one solid stroke, its setpoint dashes.
+        const QImage legend =
+            RenderLegend(*window.Series(channel, TrendSeries::Voltage)->chart()->legend());
+        for (const QColor &colour : {volts, amps}) {
+            SCOPED_TRACE(colour.name().toStdString());
+            const std::vector<std::vector<int>> strokes = Strokes(legend, colour);
+            ASSERT_EQ(strokes.size(), 2u);
+            EXPECT_EQ(strokes[0].size(), 1u);
+            EXPECT_GE(strokes[1].size(), 2u);
+            EXPECT_GT(strokes[0][0], strokes[1][0]);
+        }
+    }
 }
 
 TEST_F(TrendWindow, PauseHoldsTheViewWhileSamplesArrive)

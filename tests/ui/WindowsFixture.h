@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds every window of the program afresh for each test, as the program does at start, with
-// the port writer replaced by a capture and the control state cleared.
+// the port writer replaced by a capture, the control state cleared and the configuration folder
+// a scratch one.
 
+#include "tests/support/ScratchConfigHome.h"
 #include "tests/support/WireCapture.h"
 #include "ui/ProjectWindows.h"
 
@@ -41,6 +43,8 @@ protected:
     // What a user does to open Panel1's controls, without a supply to link to.
     void EnablePanel1();
 
+    // First, so that it outlives the windows: the model menu and the port dialog save choices.
+    ScratchConfigHome configHome;
     WireCapture wire;
     std::unique_ptr<TProjectWindows> windows;
 };
