@@ -3,6 +3,8 @@
 
 #include "control/Numbers.h"
 
+#include <QCoreApplication>
+
 #include <charconv>
 #include <cmath>
 
@@ -46,11 +48,11 @@ std::string ReadSetpoint(const QString &cell, int channel, bool voltage,
 QString StepOutputText(StepOutput output)
 {
     switch (output) {
-    case StepOutput::On: return QStringLiteral("on");
-    case StepOutput::Off: return QStringLiteral("off");
+    case StepOutput::On: return QCoreApplication::translate("ProgramRows", "on");
+    case StepOutput::Off: return QCoreApplication::translate("ProgramRows", "off");
     case StepOutput::Unchanged: break;
     }
-    return QStringLiteral("unchanged");
+    return QCoreApplication::translate("ProgramRows", "unchanged");
 }
 
 bool ProgramRowCells::operator==(const ProgramRowCells &other) const

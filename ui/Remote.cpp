@@ -64,9 +64,8 @@ QString TRemote::StatusText() const
     const std::string listening = server_.ListenText();
     if (listening.empty())
         return {};
-    QString text = QStringLiteral("Remote: ") + QString::fromStdString(listening);
+    QString text = tr("Remote: ") + QString::fromStdString(listening);
     if (dispatcher_.Controller())
-        text += QStringLiteral(", controlled by ") +
-                QString::fromStdString(dispatcher_.ControllerPeer());
+        text += tr(", controlled by ") + QString::fromStdString(dispatcher_.ControllerPeer());
     return text;
 }
