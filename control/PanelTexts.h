@@ -8,6 +8,3 @@
 #define QT_TRANSLATE_NOOP(scope, x) x
 #endif
 
-// The texts the panel is handed with a part of their own (a device, a slot, a number), as the
-// panel matches them: %1, %2, %3 stand for those parts.
-#define PSU_PANEL_PATTERN(x) QT_TRANSLATE_NOOP("PanelText", x)

@@ -4,6 +4,42 @@
 <context>
     <name>PanelText</name>
     <message>
+        <source>Device lost: %1</source>
+        <translation>Device lost: %1</translation>
+    </message>
+    <message>
+        <source>Device back: %1</source>
+        <translation>Device back: %1</translation>
+    </message>
+    <message>
+        <source>Not saved to slot %1</source>
+        <translation>Not saved to slot %1</translation>
+    </message>
+    <message>
+        <source>Remaining %1 seconds!</source>
+        <translation>Remaining %1 seconds!</translation>
+    </message>
+    <message>
+        <source>%1 is not a number</source>
+        <translation>%1 is not a number</translation>
+    </message>
+    <message>
+        <source>%1 %2 is below 0 %2</source>
+        <translation>%1 %2 is below 0 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 is beyond %3 %2</source>
+        <translation>%1 %2 is beyond %3 %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value.</source>
+        <translation>&apos;%1&apos; is not a valid floating point value.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value.</source>
+        <translation>&apos;%1&apos; is not a valid integer value.</translation>
+    </message>
+    <message>
         <source>OFF</source>
         <translation>OFF</translation>
     </message>

@@ -4,6 +4,42 @@
 <context>
     <name>PanelText</name>
     <message>
+        <source>Device lost: %1</source>
+        <translation>设备丢失: %1</translation>
+    </message>
+    <message>
+        <source>Device back: %1</source>
+        <translation>设备已恢复: %1</translation>
+    </message>
+    <message>
+        <source>Not saved to slot %1</source>
+        <translation>未保存到存储位 %1</translation>
+    </message>
+    <message>
+        <source>Remaining %1 seconds!</source>
+        <translation>剩余 %1 秒!</translation>
+    </message>
+    <message>
+        <source>%1 is not a number</source>
+        <translation>%1 不是数值</translation>
+    </message>
+    <message>
+        <source>%1 %2 is below 0 %2</source>
+        <translation>%1 %2 低于 0 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 is beyond %3 %2</source>
+        <translation>%1 %2 超出 %3 %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value.</source>
+        <translation>“%1”不是有效的浮点数。</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value.</source>
+        <translation>“%1”不是有效的整数。</translation>
+    </message>
+    <message>
         <source>OFF</source>
         <translation>关</translation>
     </message>

@@ -15,15 +15,15 @@ constexpr const char *kContext = "PanelText";
 // The control's composed texts, %1.. standing for their own parts; a part named twice is the
 // same text both times.
 const char *const kPatterns[] = {
-    PSU_PANEL_PATTERN("Device lost: %1"),
-    PSU_PANEL_PATTERN("Device back: %1"),
-    PSU_PANEL_PATTERN("Not saved to slot %1"),
-    PSU_PANEL_PATTERN("Remaining %1 seconds!"),
-    PSU_PANEL_PATTERN("%1 is not a number"),
-    PSU_PANEL_PATTERN("%1 %2 is below 0 %2"),
-    PSU_PANEL_PATTERN("%1 %2 is beyond %3 %2"),
-    PSU_PANEL_PATTERN("'%1' is not a valid floating point value."),
-    PSU_PANEL_PATTERN("'%1' is not a valid integer value."),
+    QT_TRANSLATE_NOOP("PanelText", "Device lost: %1"),
+    QT_TRANSLATE_NOOP("PanelText", "Device back: %1"),
+    QT_TRANSLATE_NOOP("PanelText", "Not saved to slot %1"),
+    QT_TRANSLATE_NOOP("PanelText", "Remaining %1 seconds!"),
+    QT_TRANSLATE_NOOP("PanelText", "%1 is not a number"),
+    QT_TRANSLATE_NOOP("PanelText", "%1 %2 is below 0 %2"),
+    QT_TRANSLATE_NOOP("PanelText", "%1 %2 is beyond %3 %2"),
+    QT_TRANSLATE_NOOP("PanelText", "'%1' is not a valid floating point value."),
+    QT_TRANSLATE_NOOP("PanelText", "'%1' is not a valid integer value."),
 };
 
 struct Pattern
