@@ -126,6 +126,22 @@
         <source>unchanged</source>
         <translation>unchanged</translation>
     </message>
+    <message>
+        <source>CH%1 voltage &quot;%2&quot; is not a number</source>
+        <translation>CH%1 voltage &quot;%2&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>CH%1 current &quot;%2&quot; is not a number</source>
+        <translation>CH%1 current &quot;%2&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>no duration</source>
+        <translation>no duration</translation>
+    </message>
+    <message>
+        <source>duration &quot;%1&quot; is not a number of seconds</source>
+        <translation>duration &quot;%1&quot; is not a number of seconds</translation>
+    </message>
 </context>
 <context>
     <name>RuleEntries</name>
@@ -647,6 +663,30 @@
         <source>Program: until stopped</source>
         <translation>Program: until stopped</translation>
     </message>
+    <message>
+        <source>Ramp not added: a program is running</source>
+        <translation>Ramp not added: a program is running</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>Not opened: a program is running</source>
+        <translation>Not opened: a program is running</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>Not saved: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>Program not started: %1</source>
+        <translation>Program not started: %1</translation>
+    </message>
 </context>
 <context>
     <name>TPrograms</name>
@@ -743,6 +783,14 @@
         <source>Dwell per step (s)</source>
         <translation>Dwell per step (s)</translation>
     </message>
+    <message>
+        <source>%1 &quot;%2&quot; is not a number</source>
+        <translation>%1 &quot;%2&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>Dwell</source>
+        <translation>Dwell</translation>
+    </message>
 </context>
 <context>
     <name>TRemote</name>
@@ -753,6 +801,10 @@
     <message>
         <source>, controlled by </source>
         <translation>, controlled by </translation>
+    </message>
+    <message>
+        <source>Cannot listen on %1: %2</source>
+        <translation>Cannot listen on %1: %2</translation>
     </message>
 </context>
 <context>

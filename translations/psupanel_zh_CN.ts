@@ -126,6 +126,22 @@
         <source>unchanged</source>
         <translation>不变</translation>
     </message>
+    <message>
+        <source>CH%1 voltage &quot;%2&quot; is not a number</source>
+        <translation>CH%1 电压“%2”不是数值</translation>
+    </message>
+    <message>
+        <source>CH%1 current &quot;%2&quot; is not a number</source>
+        <translation>CH%1 电流“%2”不是数值</translation>
+    </message>
+    <message>
+        <source>no duration</source>
+        <translation>没有持续时间</translation>
+    </message>
+    <message>
+        <source>duration &quot;%1&quot; is not a number of seconds</source>
+        <translation>持续时间“%1”不是秒数</translation>
+    </message>
 </context>
 <context>
     <name>RuleEntries</name>
@@ -647,6 +663,30 @@
         <source>Program: until stopped</source>
         <translation>程序: 直到停止</translation>
     </message>
+    <message>
+        <source>Ramp not added: a program is running</source>
+        <translation>未添加斜坡: 程序正在运行</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>无法读取 %1: %2</translation>
+    </message>
+    <message>
+        <source>Not opened: a program is running</source>
+        <translation>未打开: 程序正在运行</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>未保存: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1: %2</translation>
+    </message>
+    <message>
+        <source>Program not started: %1</source>
+        <translation>程序未启动: %1</translation>
+    </message>
 </context>
 <context>
     <name>TPrograms</name>
@@ -743,6 +783,14 @@
         <source>Dwell per step (s)</source>
         <translation>每步停留 (s)</translation>
     </message>
+    <message>
+        <source>%1 &quot;%2&quot; is not a number</source>
+        <translation>%1“%2”不是数值</translation>
+    </message>
+    <message>
+        <source>Dwell</source>
+        <translation>停留</translation>
+    </message>
 </context>
 <context>
     <name>TRemote</name>
@@ -753,6 +801,10 @@
     <message>
         <source>, controlled by </source>
         <translation>, 控制方 </translation>
+    </message>
+    <message>
+        <source>Cannot listen on %1: %2</source>
+        <translation>无法在 %1 上监听: %2</translation>
     </message>
 </context>
 <context>

@@ -250,7 +250,7 @@ void TProgramWindow::AskForRamp()
 void TProgramWindow::AppendRamp(const Ramp &ramp)
 {
     if (runner_.CurrentState() != ProgramRunner::State::Idle) {
-        ShowProblem("Ramp not added: a program is running");
+        ShowProblem(tr("Ramp not added: a program is running"));
         return;
     }
     std::vector<ProgramStep> steps;
@@ -320,11 +320,11 @@ void TProgramWindow::OpenFile()
 void TProgramWindow::FileRead(const QString &path, const QByteArray &bytes, const QString &reason)
 {
     if (!reason.isEmpty()) {
-        ShowProblem("Cannot read " + path.toStdString() + ": " + reason.toStdString());
+        ShowProblem(tr("Cannot read %1: %2").arg(path, reason));
         return;
     }
     if (runner_.CurrentState() != ProgramRunner::State::Idle) {
-        ShowProblem("Not opened: a program is running");
+        ShowProblem(tr("Not opened: a program is running"));
         return;
     }
     std::vector<ProgramStep> steps;
@@ -344,7 +344,7 @@ void TProgramWindow::SaveFile()
 {
     std::vector<ProgramStep> steps;
     if (const std::optional<RowProblem> problem = StepsFromRows(Rows(), steps)) {
-        ShowProblem("Not saved: " + problem->Text());
+        ShowProblem(tr("Not saved: %1").arg(QString::fromStdString(problem->Text())));
         return;
     }
     ShowProblem(std::string());
@@ -353,8 +353,7 @@ void TProgramWindow::SaveFile()
              DocumentsFileNow(QStringLiteral("psupanel-program"), QStringLiteral("csv")), kFilter,
              [this, bytes](const QString &path) {
                  WriteFileInBackground(path, bytes, this, [this, path](const QString &reason) {
-                     ShowProblem("Cannot write " + path.toStdString() + ": " +
-                                 reason.toStdString());
+                     ShowProblem(tr("Cannot write %1: %2").arg(path, reason));
                  });
              });
 }
@@ -370,7 +369,7 @@ void TProgramWindow::StartProgram()
     if (problem) {
         if (problem->row > 0)
             table_->selectRow(static_cast<int>(problem->row) - 1);
-        ShowProblem("Program not started: " + problem->Text());
+        ShowProblem(tr("Program not started: %1").arg(QString::fromStdString(problem->Text())));
         return;
     }
     ShowProblem(std::string());
@@ -450,5 +449,10 @@ QString TProgramWindow::Problem() const
 
 void TProgramWindow::ShowProblem(const std::string &text)
 {
-    problem_->setText(QString::fromStdString(text));
+    ShowProblem(QString::fromStdString(text));
+}
+
+void TProgramWindow::ShowProblem(const QString &text)
+{
+    problem_->setText(text);
 }

@@ -5,6 +5,7 @@
 #include "control/Numbers.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -20,7 +21,9 @@ bool ReadNumber(const QLineEdit &edit, const char *name, double &value, std::str
 {
     if (TryStrToFloat(edit.text().trimmed().toStdString(), value) && std::isfinite(value))
         return true;
-    why = std::string(name) + " \"" + edit.text().toStdString() + "\" is not a number";
+    why = QCoreApplication::translate("TRampDialog", "%1 \"%2\" is not a number")
+              .arg(QCoreApplication::translate("TRampDialog", name), edit.text())
+              .toStdString();
     return false;
 }
 
@@ -74,17 +77,18 @@ std::string TRampDialog::Read(Ramp &ramp) const
     read.voltage = quantity_->currentIndex() == 0;
     std::string why;
     double dwell = 0;
-    if (!ReadNumber(*from_, "From", read.from, why) || !ReadNumber(*to_, "To", read.to, why))
+    if (!ReadNumber(*from_, QT_TRANSLATE_NOOP("TRampDialog", "From"), read.from, why) ||
+        !ReadNumber(*to_, QT_TRANSLATE_NOOP("TRampDialog", "To"), read.to, why))
         return why;
     if (byRows_->isChecked()) {
         read.rows = rows_->value();
     } else {
         double size = 0;
-        if (!ReadNumber(*size_, "Step size", size, why))
+        if (!ReadNumber(*size_, QT_TRANSLATE_NOOP("TRampDialog", "Step size"), size, why))
             return why;
         read.stepSize = size;
     }
-    if (!ReadNumber(*dwell_, "Dwell", dwell, why))
+    if (!ReadNumber(*dwell_, QT_TRANSLATE_NOOP("TRampDialog", "Dwell"), dwell, why))
         return why;
     read.dwellMs = std::llround(dwell * 1000);
     ramp = read;

@@ -31,7 +31,8 @@ bool TRemote::Listen(const QHostAddress &address, quint16 port, std::string *err
         const QString where = address.protocol() == QAbstractSocket::IPv6Protocol
                                   ? QStringLiteral("[%1]:%2").arg(address.toString()).arg(port)
                                   : QStringLiteral("%1:%2").arg(address.toString()).arg(port);
-        failure_ = "Cannot listen on " + where.toStdString() + ": " + reason;
+        failure_ =
+            tr("Cannot listen on %1: %2").arg(where, QString::fromStdString(reason)).toStdString();
         if (error)
             *error = reason;
         return false;
