@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program: reads its command line, creates the windows, shows the main one, carries out the
-// run options and runs the message loop until the main window closes. --version and --help
-// answer, and a bad option is refused, without a display and before any window.
+// The program: reads its command line, installs the user's language, creates the windows, shows the
+// main one, carries out the run options and runs the message loop until the main window closes.
+// --version and --help answer, and a bad option is refused, without a display and before any
+// window.
 
 #include "app/StartOptions.h"
 #include "app/Startup.h"
 #include "psu/Version.h"
 #include "ui/ProjectWindows.h"
+#include "ui/Translation.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -31,6 +33,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("psupanel"));
     QApplication::setApplicationVersion(QStringLiteral(PSU_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.psupanel.PsuPanel"));
+    // The user's language (LANG, LC_ALL, LANGUAGE), before any window takes its texts.
+    const Translation translation;
 
     TProjectWindows windows;
     windows.Form1.show();

@@ -15,6 +15,7 @@
 #include "control/ControlState.h"
 #include "control/FrontPanel.h"
 #include "control/OutputMode.h"
+#include "control/PanelTexts.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,12 +47,14 @@ ActionResult Refused(const std::string &reason);
 // before one (a device loss, another port opened) until the next.
 ActionResult NotLinked();
 
-constexpr const char *kNotLinkedText = "Not linked";
-constexpr const char *kLineNotSentText = "Not sent";
-constexpr const char *kOutputKeptOffText = "Output kept off: a setpoint change was not sent";
-constexpr const char *kModeNotChangedText = "Mode not changed";
+constexpr const char *kNotLinkedText = QT_TRANSLATE_NOOP("PanelText", "Not linked");
+constexpr const char *kLineNotSentText = QT_TRANSLATE_NOOP("PanelText", "Not sent");
+constexpr const char *kOutputKeptOffText =
+    QT_TRANSLATE_NOOP("PanelText", "Output kept off: a setpoint change was not sent");
+constexpr const char *kModeNotChangedText = QT_TRANSLATE_NOOP("PanelText", "Mode not changed");
 // A newer mode change, clicked or reported by the supply, came while this one waited.
-constexpr const char *kModeSupersededText = "Mode changed again meanwhile";
+constexpr const char *kModeSupersededText =
+    QT_TRANSLATE_NOOP("PanelText", "Mode changed again meanwhile");
 
 // The operation code that selects mode (opTrackIndep, opTrackParallel, opTrackSeries), and back;
 // independent for a code that is no mode.

@@ -3,6 +3,7 @@
 
 #include "control/Actions.h"
 #include "control/Init.h"
+#include "control/PanelTexts.h"
 #include "control/QuerySequences.h"
 #include "control/SetpointTable.h"
 #include "control/WaitsInternal.h"
@@ -107,7 +108,7 @@ bool RunSave(const std::string &slot)
         SendCommand(ControlState.TrackCommand);
         SendCommand("OUT0");
         ControlState.OutputOn = false;
-        panel.SetOutputCaption("OFF");
+        panel.SetOutputCaption(QT_TRANSLATE_NOOP("PanelText", "OFF"));
         ClearReadouts();
         SendPendingSetpointsWithOutputOff();
     } else {

@@ -9,6 +9,7 @@
 #include "control/ControlState.h"
 #include "control/FrontPanel.h"
 #include "control/Numbers.h"
+#include "control/PanelTexts.h"
 #include "control/SecondaryWindows.h"
 
 #include <chrono>
@@ -213,8 +214,10 @@ bool AdoptPolledStatus(const std::string &text);
 // current (a little over two cycles).
 constexpr int kCycleOverdueMs = 3000;
 constexpr int kReadingStaleMs = 6500;
-constexpr const char *kPollRestartedText = "Poll cycle incomplete: polling restarted";
-constexpr const char *kOutputOffAtSupplyText = "Output off at the supply";
+constexpr const char *kPollRestartedText =
+    QT_TRANSLATE_NOOP("PanelText", "Poll cycle incomplete: polling restarted");
+constexpr const char *kOutputOffAtSupplyText =
+    QT_TRANSLATE_NOOP("PanelText", "Output off at the supply");
 // Starts watching the poll if it is not watched yet. UI thread.
 void WatchPolling();
 // A new front panel: the watch forgets what it showed on the old one.

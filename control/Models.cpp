@@ -3,6 +3,7 @@
 
 #include "control/Actions.h"
 #include "control/Init.h"
+#include "control/PanelTexts.h"
 #include "control/SetpointTable.h"
 
 #include <charconv>
@@ -17,7 +18,8 @@ const ModelProfile kModels[3] = {
 };
 // clang-format on
 
-const char *const kProductTitle = "Multi-Output Programmable Linear DC power supply";
+const char *const kProductTitle =
+    QT_TRANSLATE_NOOP("PanelText", "Multi-Output Programmable Linear DC power supply");
 
 // Adds one unit in the last place of a string of decimal digits.
 void IncrementDigits(std::string &digits)

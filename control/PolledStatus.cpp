@@ -3,6 +3,7 @@
 // protection, is shown as it is, and nothing is sent for it.
 
 #include "control/Init.h"
+#include "control/PanelTexts.h"
 
 #include <optional>
 
@@ -57,7 +58,7 @@ void AdoptOutputOff()
 {
     ControlState.PollEnabled = false;
     ControlState.ReplyMode = rmNone;
-    Panel().SetOutputCaption("OFF");
+    Panel().SetOutputCaption(QT_TRANSLATE_NOOP("PanelText", "OFF"));
     ControlState.OutputOn = false;
     RestartReplyCount(255);
     ClearReadouts();

@@ -3,6 +3,7 @@
 // interpreted by its position under the sequence in progress.
 
 #include "control/Init.h"
+#include "control/PanelTexts.h"
 #include "control/QuerySequences.h"
 #include "control/SampleAssembly.h"
 #include "control/SetpointTable.h"
@@ -333,7 +334,7 @@ void DecodeTrackStatus(const std::string &code)
         }
         return;
     }
-    Panel().SetStatusText(StatusPanel::Panel2, "TRACK 出错重发!");
+    Panel().SetStatusText(StatusPanel::Panel2, QT_TRANSLATE_NOOP("PanelText", "TRACK 出错重发!"));
     if (gNestedStatusQueries >= kMaxNestedStatusQueries)
         return;
     struct Nesting
@@ -362,7 +363,7 @@ void ApplyOutputStatusRecall(const std::string &c)
 {
     Panel().SetStatusText(StatusPanel::Panel3, "");
     if (!IsNumber(c))
-        Panel().SetStatusText(StatusPanel::Panel3, "输出 出错");
+        Panel().SetStatusText(StatusPanel::Panel3, QT_TRANSLATE_NOOP("PanelText", "输出 出错"));
     const int value = StrToInt(c);
     if (value == (ControlState.OutputOn ? 1 : 0))
         return;

@@ -5,6 +5,7 @@
 
 #include "control/Actions.h"
 #include "control/Init.h"
+#include "control/PanelTexts.h"
 #include "control/SetpointTable.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ std::string EntryRejection(const SetpointRow &row, const std::string &text, doub
 {
     const std::string quoted = Quoted(text);
     if (quoted.empty())
-        return "No number entered";
+        return QT_TRANSLATE_NOOP("PanelText", "No number entered");
     if (!TryStrToFloat(text, value))
         return quoted + " is not a number";
     const char *unit = row.voltage ? " V" : " A";
@@ -112,7 +113,7 @@ ActionResult StepSetpoint(Field field, bool up, Actor by)
         // The field holds nothing the supply could take: the click steps from what it holds.
         const std::optional<double> held = RejectEntry(*row, rejection);
         if (!held) {
-            const char *unknown = "Supply value not known";
+            const char *unknown = QT_TRANSLATE_NOOP("PanelText", "Supply value not known");
             Panel().SetStatusText(StatusPanel::Panel3, unknown);
             return Refused(unknown);
         }
@@ -152,7 +153,8 @@ bool EditKeyPress(Field field, char32_t key)
         return true;
     const bool accepted = key == 8 || key == 13 || key == '.' || (key >= '0' && key <= '9');
     if (accepted || field != Field::Edit8)
-        Panel().SetStatusText(StatusPanel::Panel3, "Please press Enter key!");
+        Panel().SetStatusText(StatusPanel::Panel3,
+                              QT_TRANSLATE_NOOP("PanelText", "Please press Enter key!"));
     return accepted;
 }
 

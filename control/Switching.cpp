@@ -3,6 +3,7 @@
 
 #include "control/Actions.h"
 #include "control/Init.h"
+#include "control/PanelTexts.h"
 #include "control/SupplyReplies.h"
 #include "control/WaitsInternal.h"
 
@@ -33,7 +34,7 @@ bool SwitchOutputOn(bool *lineWritten)
     if (lineWritten)
         *lineWritten = written;
     ControlState.ReplyMode = rmMonitor;
-    Panel().SetOutputCaption("ON");
+    Panel().SetOutputCaption(QT_TRANSLATE_NOOP("PanelText", "ON"));
     ControlState.OutputOn = true;
     ++ControlState.OutputOnCount;
     ControlState.OutputOnSince = std::chrono::steady_clock::now();
@@ -53,7 +54,7 @@ void SwitchOutputOff(bool *lineWritten)
     if (lineWritten)
         *lineWritten = written;
     ControlState.ReplyMode = rmNone;
-    Panel().SetOutputCaption("OFF");
+    Panel().SetOutputCaption(QT_TRANSLATE_NOOP("PanelText", "OFF"));
     ControlState.OutputOn = false;
     RestartReplyCount(255);
     ClearReadouts();

@@ -3,6 +3,7 @@
 // countdown, and the byte-per-request writing.
 
 #include "control/Init.h"
+#include "control/PanelTexts.h"
 
 #include <mutex>
 
@@ -114,7 +115,7 @@ bool SendPrepared(std::string line, GuardRule rule)
         ControlState.AwaitingReply = true; // a refused line still owes its reply
     // A device that went away has been reported once, in the status bar.
     if (!ok && !ControlState.DeviceLost)
-        RunOnUiThread([] { Windows().ShowErrorBox("发送失败 !"); });
+        RunOnUiThread([] { Windows().ShowErrorBox(QT_TRANSLATE_NOOP("PanelText", "发送失败 !")); });
     return written;
 }
 

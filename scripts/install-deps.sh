@@ -5,7 +5,7 @@
 set -eu
 
 # The programs alone (configured with -DBUILD_TESTING=OFF) need no GoogleTest.
-build="cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libasound2-dev"
+build="cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-tools-dev qt6-l10n-tools libqt6opengl6-dev libgl-dev libasound2-dev"
 case "${1:-build}" in
     build) wanted="$build" ;;
     run) wanted="$build xvfb xauth fonts-wqy-zenhei" ;;

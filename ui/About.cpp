@@ -26,14 +26,13 @@ QLabel *CentredLabel(const QString &text, const char *name, int top, QWidget *pa
 TForm2::TForm2(QWidget *parent)
     : QWidget(parent), Image1(new QLabel(this)),
       Label1(CentredLabel(QString(), "Label1", 24, this)),
-      Label2(CentredLabel(QStringLiteral("Control panel for dual-channel bench supplies"), "Label2",
-                          50, this)),
+      Label2(CentredLabel(tr("Control panel for dual-channel bench supplies"), "Label2", 50, this)),
       Label3(CentredLabel(QStringLiteral("URL"), "Label3", 76, this)),
       Label4(CentredLabel(QStringLiteral("Version:10.04.00.03"), "Label4", 102, this)),
-      Button1(new QPushButton(QStringLiteral("OK"), this))
+      Button1(new QPushButton(tr("OK"), this))
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     MakeFixedWindow(this, 351, 175, false);
 
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -43,7 +42,7 @@ TForm2::TForm2(QWidget *parent)
     Button1->setGeometry(138, 136, 75, 25);
 
     ReportAsDialog(this);
-    Describe(Image1, QStringLiteral("Program icon"));
+    Describe(Image1, tr("Program icon"));
 
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }

@@ -7,12 +7,16 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace {
 
-const QString kLogCaption = QStringLiteral("Log");
+QString LogCaption()
+{
+    return QCoreApplication::translate("TMeasurements", "Log");
+}
 
 void EnableAction(TForm1 &main, const char *name, bool enabled)
 {
@@ -108,7 +112,7 @@ void TMeasurements::StartLog()
     // Over the trend window when it is shown, else over the main window, which it then keeps
     // from input until answered.
     QWidget *over = trend_ && trend_->isVisible() ? static_cast<QWidget *>(trend_.get()) : &main_;
-    choose_(over, QString::fromUtf8("Start log\u2026"),
+    choose_(over, tr("Start log\u2026"),
             DocumentsFileNow(QStringLiteral("psupanel-log"), QStringLiteral("csv")),
             QStringLiteral("CSV (*.csv)"),
             [this](const QString &path) { RunHandler([this, path] { OpenLog(path); }); });
@@ -136,12 +140,12 @@ void TMeasurements::OpenLog(const QString &path)
                 Qt::QueuedConnection);
         };
     };
-    events.failed = report(QStringLiteral("The log stopped: cannot write"));
-    events.notOpened = report(QStringLiteral("Cannot open the log"));
+    events.failed = report(tr("The log stopped: cannot write"));
+    events.notOpened = report(tr("Cannot open the log"));
     std::string reason;
     if (!log_.Open(path.toStdString(), std::move(events), &reason)) {
         ShowLogState();
-        ShowFileError(nullptr, kLogCaption, QStringLiteral("Cannot open the log"), path,
+        ShowFileError(nullptr, LogCaption(), tr("Cannot open the log"), path,
                       QString::fromStdString(reason));
         return;
     }
@@ -158,7 +162,7 @@ void TMeasurements::LogFailed(const QString &what, const QString &path, const QS
 {
     log_.Close();
     ShowLogState();
-    ShowFileError(nullptr, kLogCaption, what, path, reason);
+    ShowFileError(nullptr, LogCaption(), what, path, reason);
 }
 
 void TMeasurements::ShowLogState()
@@ -168,10 +172,9 @@ void TMeasurements::ShowLogState()
     if (!trend_)
         return;
     const size_t rows = log_.RowsWritten();
-    trend_->SetLogStatus(running
-                             ? QStringLiteral("Logging to %1: %2 %3")
-                                   .arg(QString::fromStdString(log_.Path()))
-                                   .arg(rows)
-                                   .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
-                             : QStringLiteral("Not logging"));
+    trend_->SetLogStatus(running ? tr("Logging to %1: %2 %3")
+                                       .arg(QString::fromStdString(log_.Path()))
+                                       .arg(rows)
+                                       .arg(rows == 1 ? tr("row") : tr("rows"))
+                                 : tr("Not logging"));
 }

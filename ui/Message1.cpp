@@ -10,12 +10,13 @@
 #include <QPushButton>
 
 TMessages::TMessages(QWidget *parent)
-    : QWidget(parent),
-      Label1(new QLabel(QString::fromUtf8("Operation TimerOut\uFF0CCauses Reset Now!"), this)),
-      Button1(new QPushButton(QStringLiteral("OK"), this))
+    : QWidget(parent), Label1(new QLabel(tr("Operation TimerOut\uFF0C"
+                                            "Causes Reset Now!"),
+                                         this)),
+      Button1(new QPushButton(tr("OK"), this))
 {
     setObjectName(QStringLiteral("Messages"));
-    setWindowTitle(QStringLiteral("Messages"));
+    setWindowTitle(tr("Messages"));
     MakeFixedWindow(this, 335, 98, false);
 
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -26,7 +27,7 @@ TMessages::TMessages(QWidget *parent)
     Button1->setGeometry(130, 58, 75, 25);
 
     ReportAsDialog(this);
-    Describe(Button1, QStringLiteral("OK"), QStringLiteral("Ends the program"));
+    Describe(Button1, tr("OK"), tr("Ends the program"));
 
     connect(Button1, &QPushButton::clicked, this, &TMessages::Button1Click);
 }

@@ -3,6 +3,8 @@
 
 #include "control/Numbers.h"
 
+#include <QCoreApplication>
+
 #include <charconv>
 #include <cmath>
 
@@ -37,8 +39,11 @@ std::string ReadSetpoint(const QString &cell, int channel, bool voltage,
     value = CellNumber(cell);
     if (value)
         return std::string();
-    return "CH" + std::to_string(channel + 1) + (voltage ? " voltage \"" : " current \"") +
-           cell.toStdString() + "\" is not a number";
+    return (voltage
+                ? QCoreApplication::translate("ProgramRows", "CH%1 voltage \"%2\" is not a number")
+                : QCoreApplication::translate("ProgramRows", "CH%1 current \"%2\" is not a number"))
+        .arg(QString::number(channel + 1), cell)
+        .toStdString();
 }
 
 } // namespace
@@ -46,11 +51,11 @@ std::string ReadSetpoint(const QString &cell, int channel, bool voltage,
 QString StepOutputText(StepOutput output)
 {
     switch (output) {
-    case StepOutput::On: return QStringLiteral("on");
-    case StepOutput::Off: return QStringLiteral("off");
+    case StepOutput::On: return QCoreApplication::translate("ProgramRows", "on");
+    case StepOutput::Off: return QCoreApplication::translate("ProgramRows", "off");
     case StepOutput::Unchanged: break;
     }
-    return QStringLiteral("unchanged");
+    return QCoreApplication::translate("ProgramRows", "unchanged");
 }
 
 bool ProgramRowCells::operator==(const ProgramRowCells &other) const
@@ -68,11 +73,15 @@ std::optional<RowProblem> StepsFromRows(const std::vector<ProgramRowCells> &rows
         ProgramStep step;
         step.output = row.output;
         if (row.duration.trimmed().isEmpty())
-            return RowProblem{i + 1, "no duration"};
+            return RowProblem{
+                i + 1, QCoreApplication::translate("ProgramRows", "no duration").toStdString()};
         const std::optional<double> seconds = CellNumber(row.duration);
         if (!seconds)
-            return RowProblem{i + 1, "duration \"" + row.duration.toStdString() +
-                                         "\" is not a number of seconds"};
+            return RowProblem{
+                i + 1, QCoreApplication::translate("ProgramRows",
+                                                   "duration \"%1\" is not a number of seconds")
+                           .arg(row.duration)
+                           .toStdString()};
         step.durationMs = std::llround(*seconds * 1000);
         const struct
         {

@@ -56,7 +56,7 @@ TProgramWindow::TProgramWindow(ProgramRunner &runner, QWidget *parent)
     : QWidget(parent), runner_(runner)
 {
     setObjectName(QStringLiteral("Program"));
-    setWindowTitle(QStringLiteral("Program"));
+    setWindowTitle(tr("Program"));
     Build();
     mode_ = HeldOutputMode();
     modeWatch_.setInterval(200);
@@ -75,9 +75,8 @@ void TProgramWindow::Build()
     auto *layout = new QVBoxLayout(this);
     table_ = new QTableWidget(0, kProgramColumns, this);
     table_->setObjectName(QStringLiteral("ProgramTable"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Duration (s)"), QStringLiteral("CH1 V"),
-                                       QStringLiteral("CH1 A"), QStringLiteral("CH2 V"),
-                                       QStringLiteral("CH2 A"), QStringLiteral("Output")});
+    table_->setHorizontalHeaderLabels(
+        {tr("Duration (s)"), tr("CH1 V"), tr("CH1 A"), tr("CH2 V"), tr("CH2 A"), tr("Output")});
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     // Room for some rows before it scrolls; it takes what the window grows by.
@@ -86,40 +85,40 @@ void TProgramWindow::Build()
     layout->addWidget(table_, 3);
 
     auto *rows = new QHBoxLayout;
-    addRow_ = Button(QStringLiteral("Add row"), "ProgramAddRow", this);
-    removeRow_ = Button(QStringLiteral("Remove row"), "ProgramRemoveRow", this);
-    ramp_ = Button(QString::fromUtf8("Ramp\u2026"), "ProgramRamp", this);
-    open_ = Button(QString::fromUtf8("Open\u2026"), "ProgramOpen", this);
-    save_ = Button(QString::fromUtf8("Save\u2026"), "ProgramSave", this);
+    addRow_ = Button(tr("Add row"), "ProgramAddRow", this);
+    removeRow_ = Button(tr("Remove row"), "ProgramRemoveRow", this);
+    ramp_ = Button(tr("Ramp\u2026"), "ProgramRamp", this);
+    open_ = Button(tr("Open\u2026"), "ProgramOpen", this);
+    save_ = Button(tr("Save\u2026"), "ProgramSave", this);
     for (QPushButton *b : {addRow_, removeRow_, ramp_, open_, save_})
         rows->addWidget(b);
     rows->addStretch();
     layout->addLayout(rows);
 
     auto *repeat = new QHBoxLayout;
-    repeat->addWidget(new QLabel(QStringLiteral("Repeat"), this));
+    repeat->addWidget(new QLabel(tr("Repeat"), this));
     repeat_ = new QSpinBox(this);
     repeat_->setObjectName(QStringLiteral("ProgramRepeat"));
     repeat_->setRange(1, 1000000);
-    repeat_->setSuffix(QStringLiteral(" times"));
+    repeat_->setSuffix(tr(" times"));
     repeat->addWidget(repeat_);
-    untilStopped_ = new QCheckBox(QStringLiteral("until stopped"), this);
+    untilStopped_ = new QCheckBox(tr("until stopped"), this);
     untilStopped_->setObjectName(QStringLiteral("ProgramUntilStopped"));
     repeat->addWidget(untilStopped_);
     repeat->addSpacing(16);
-    repeat->addWidget(new QLabel(QStringLiteral("At the end:"), this));
+    repeat->addWidget(new QLabel(tr("At the end:"), this));
     end_ = new QComboBox(this);
     end_->setObjectName(QStringLiteral("ProgramEnd"));
-    end_->addItems({QStringLiteral("Output off"), QStringLiteral("Leave as it is")});
+    end_->addItems({tr("Output off"), tr("Leave as it is")});
     repeat->addWidget(end_);
     repeat->addStretch();
     layout->addLayout(repeat);
 
     auto *run = new QHBoxLayout;
-    start_ = Button(QStringLiteral("Start"), "ProgramStart", this);
-    pause_ = Button(QStringLiteral("Pause"), "ProgramPause", this);
-    resume_ = Button(QStringLiteral("Resume"), "ProgramResume", this);
-    stop_ = Button(QStringLiteral("Stop"), "ProgramStop", this);
+    start_ = Button(tr("Start"), "ProgramStart", this);
+    pause_ = Button(tr("Pause"), "ProgramPause", this);
+    resume_ = Button(tr("Resume"), "ProgramResume", this);
+    stop_ = Button(tr("Stop"), "ProgramStop", this);
     for (QPushButton *b : {start_, pause_, resume_, stop_})
         run->addWidget(b);
     run->addStretch();
@@ -133,7 +132,7 @@ void TProgramWindow::Build()
         layout->addWidget(l);
 
     // The rules last: they may be armed with or without a program.
-    auto *rules = new QGroupBox(QStringLiteral("Stop rules"), this);
+    auto *rules = new QGroupBox(tr("Stop rules"), this);
     rulesArea_ = new QVBoxLayout(rules);
     layout->addWidget(rules);
 
@@ -251,7 +250,7 @@ void TProgramWindow::AskForRamp()
 void TProgramWindow::AppendRamp(const Ramp &ramp)
 {
     if (runner_.CurrentState() != ProgramRunner::State::Idle) {
-        ShowProblem("Ramp not added: a program is running");
+        ShowProblem(tr("Ramp not added: a program is running"));
         return;
     }
     std::vector<ProgramStep> steps;
@@ -310,23 +309,22 @@ void TProgramWindow::OpenFile()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    askOpen_(this, QString::fromUtf8("Open program\u2026"), folder, kFilter,
-             [this](const QString &path) {
-                 ReadFileInBackground(path, this,
-                                      [this, path](const QByteArray &bytes, const QString &reason) {
-                                          FileRead(path, bytes, reason);
-                                      });
-             });
+    askOpen_(this, tr("Open program\u2026"), folder, kFilter, [this](const QString &path) {
+        ReadFileInBackground(path, this,
+                             [this, path](const QByteArray &bytes, const QString &reason) {
+                                 FileRead(path, bytes, reason);
+                             });
+    });
 }
 
 void TProgramWindow::FileRead(const QString &path, const QByteArray &bytes, const QString &reason)
 {
     if (!reason.isEmpty()) {
-        ShowProblem("Cannot read " + path.toStdString() + ": " + reason.toStdString());
+        ShowProblem(tr("Cannot read %1: %2").arg(path, reason));
         return;
     }
     if (runner_.CurrentState() != ProgramRunner::State::Idle) {
-        ShowProblem("Not opened: a program is running");
+        ShowProblem(tr("Not opened: a program is running"));
         return;
     }
     std::vector<ProgramStep> steps;
@@ -346,17 +344,16 @@ void TProgramWindow::SaveFile()
 {
     std::vector<ProgramStep> steps;
     if (const std::optional<RowProblem> problem = StepsFromRows(Rows(), steps)) {
-        ShowProblem("Not saved: " + problem->Text());
+        ShowProblem(tr("Not saved: %1").arg(QString::fromStdString(problem->Text())));
         return;
     }
     ShowProblem(std::string());
     const QByteArray bytes = QByteArray::fromStdString(WriteProgramCsv(steps));
-    askSave_(this, QString::fromUtf8("Save program\u2026"),
+    askSave_(this, tr("Save program\u2026"),
              DocumentsFileNow(QStringLiteral("psupanel-program"), QStringLiteral("csv")), kFilter,
              [this, bytes](const QString &path) {
                  WriteFileInBackground(path, bytes, this, [this, path](const QString &reason) {
-                     ShowProblem("Cannot write " + path.toStdString() + ": " +
-                                 reason.toStdString());
+                     ShowProblem(tr("Cannot write %1: %2").arg(path, reason));
                  });
              });
 }
@@ -372,7 +369,7 @@ void TProgramWindow::StartProgram()
     if (problem) {
         if (problem->row > 0)
             table_->selectRow(static_cast<int>(problem->row) - 1);
-        ShowProblem("Program not started: " + problem->Text());
+        ShowProblem(tr("Program not started: %1").arg(QString::fromStdString(problem->Text())));
         return;
     }
     ShowProblem(std::string());
@@ -435,14 +432,14 @@ void TProgramWindow::Highlight(int row)
 void TProgramWindow::ShowTimeLeft()
 {
     const std::optional<ProgramRunner::TimeLeft> left = runner_.Left();
-    stepLeft_->setText(left ? QStringLiteral("Step: %1 left")
-                                  .arg(QString::fromStdString(TimeLeftText(left->stepMs)))
-                            : QString());
-    programLeft_->setText(!left ? QString()
-                          : left->programMs
-                              ? QStringLiteral("Program: %1 left")
-                                    .arg(QString::fromStdString(TimeLeftText(*left->programMs)))
-                              : QStringLiteral("Program: until stopped"));
+    stepLeft_->setText(
+        left ? tr("Step: %1 left").arg(QString::fromStdString(TimeLeftText(left->stepMs)))
+             : QString());
+    programLeft_->setText(
+        !left ? QString()
+        : left->programMs
+            ? tr("Program: %1 left").arg(QString::fromStdString(TimeLeftText(*left->programMs)))
+            : tr("Program: until stopped"));
 }
 
 QString TProgramWindow::Problem() const
@@ -452,5 +449,10 @@ QString TProgramWindow::Problem() const
 
 void TProgramWindow::ShowProblem(const std::string &text)
 {
-    problem_->setText(QString::fromStdString(text));
+    ShowProblem(QString::fromStdString(text));
+}
+
+void TProgramWindow::ShowProblem(const QString &text)
+{
+    problem_->setText(text);
 }

@@ -67,6 +67,7 @@ private:
     void SetCellOffered(int row, int column, bool offered);
     void OfferCells(int row);
     void ShowProblem(const std::string &text);
+    void ShowProblem(const QString &text);
     void FileRead(const QString &path, const QByteArray &bytes, const QString &reason);
     // Buttons, highlight, texts and editing as the runner's state is.
     void FollowRunner();

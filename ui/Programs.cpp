@@ -7,6 +7,7 @@
 #include "ui/Unit1.h"
 #include "ui/WindowStyle.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 TPrograms::TPrograms(TForm1 &main, TMeasurements &measurements)
@@ -66,8 +67,8 @@ bool TPrograms::MayClose()
 
 bool AskStopProgramAndClose(QWidget *parent)
 {
-    return QMessageBox::question(parent, QStringLiteral("Program"),
-                                 QStringLiteral("A program is running. Stop it and close?"),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(
+               parent, QCoreApplication::translate("TPrograms", "Program"),
+               QCoreApplication::translate("TPrograms", "A program is running. Stop it and close?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }

@@ -5,15 +5,17 @@
 #include "ui/ProjectWindows.h"
 
 #include "control/Init.h"
+#include "ui/PanelText.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 
 namespace {
 
+// The control's texts are shown in the user's language.
 QString Text(const std::string &text)
 {
-    return QString::fromStdString(text);
+    return PanelText(text);
 }
 
 } // namespace
@@ -69,7 +71,7 @@ void TProjectWindows::ShowErrorBox(const std::string &text)
     // A box opened while the program closes would hold the exit.
     if (ShuttingDown())
         return;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), Text(text), QMessageBox::Yes);
+    QMessageBox box(QMessageBox::Critical, tr("Error"), Text(text), QMessageBox::Yes);
     box.exec();
 }
 
@@ -86,8 +88,8 @@ bool TProjectWindows::ConfirmReset()
 {
     if (ShuttingDown())
         return false;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Querying"),
-                    QStringLiteral("Do you Reset?"), QMessageBox::Ok | QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Information, tr("Querying"), tr("Do you Reset?"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
 

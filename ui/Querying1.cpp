@@ -13,13 +13,12 @@
 #include <algorithm>
 
 TQuerying::TQuerying(QWidget *parent)
-    : QWidget(parent),
-      Label1(new QLabel(QStringLiteral("Now querying initial values,please wait..."), this)),
-      Label2(new QLabel(QStringLiteral("Remaining 60 seconds!"), this)),
-      Button1(new QPushButton(QStringLiteral("Cancel"), this)), ProgressBar1(new QProgressBar(this))
+    : QWidget(parent), Label1(new QLabel(tr("Now querying initial values,please wait..."), this)),
+      Label2(new QLabel(tr("Remaining 60 seconds!"), this)),
+      Button1(new QPushButton(tr("Cancel"), this)), ProgressBar1(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("Querying"));
-    setWindowTitle(QStringLiteral("Querying"));
+    setWindowTitle(tr("Querying"));
     MakeFixedWindow(this, 282, 106, false);
 
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -35,8 +34,8 @@ TQuerying::TQuerying(QWidget *parent)
     ProgressBar1->setTextVisible(false);
 
     ReportAsDialog(this);
-    Describe(ProgressBar1, QStringLiteral("Query progress"));
-    Describe(Button1, QStringLiteral("Cancel"), QStringLiteral("Stops sending the queries"));
+    Describe(ProgressBar1, tr("Query progress"));
+    Describe(Button1, tr("Cancel"), tr("Stops sending the queries"));
 
     connect(Button1, &QPushButton::clicked, this, &TQuerying::Button1Click);
 }

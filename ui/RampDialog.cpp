@@ -5,6 +5,7 @@
 #include "control/Numbers.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -20,7 +21,9 @@ bool ReadNumber(const QLineEdit &edit, const char *name, double &value, std::str
 {
     if (TryStrToFloat(edit.text().trimmed().toStdString(), value) && std::isfinite(value))
         return true;
-    why = std::string(name) + " \"" + edit.text().toStdString() + "\" is not a number";
+    why = QCoreApplication::translate("TRampDialog", "%1 \"%2\" is not a number")
+              .arg(QCoreApplication::translate("TRampDialog", name), edit.text())
+              .toStdString();
     return false;
 }
 
@@ -29,7 +32,7 @@ bool ReadNumber(const QLineEdit &edit, const char *name, double &value, std::str
 TRampDialog::TRampDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RampDialog"));
-    setWindowTitle(QStringLiteral("Ramp"));
+    setWindowTitle(tr("Ramp"));
     auto *form = new QFormLayout(this);
     const auto named = [](auto *widget, const char *name) {
         widget->setObjectName(QString::fromLatin1(name));
@@ -38,14 +41,14 @@ TRampDialog::TRampDialog(QWidget *parent) : QDialog(parent)
     channel_ = named(new QComboBox(this), "RampChannel");
     channel_->addItems({QStringLiteral("CH1"), QStringLiteral("CH2")});
     quantity_ = named(new QComboBox(this), "RampQuantity");
-    quantity_->addItems({QStringLiteral("Voltage"), QStringLiteral("Current")});
+    quantity_->addItems({tr("Voltage"), tr("Current")});
     from_ = named(new QLineEdit(this), "RampFrom");
     to_ = named(new QLineEdit(this), "RampTo");
-    byRows_ = named(new QRadioButton(QStringLiteral("Number of steps"), this), "RampByRows");
+    byRows_ = named(new QRadioButton(tr("Number of steps"), this), "RampByRows");
     rows_ = named(new QSpinBox(this), "RampRows");
     rows_->setRange(2, kMaxRampRows);
     rows_->setValue(10);
-    bySize_ = named(new QRadioButton(QStringLiteral("Step size"), this), "RampBySize");
+    bySize_ = named(new QRadioButton(tr("Step size"), this), "RampBySize");
     size_ = named(new QLineEdit(this), "RampStepSize");
     dwell_ = named(new QLineEdit(QStringLiteral("1"), this), "RampDwell");
     problem_ = named(new QLabel(this), "RampProblem");
@@ -53,13 +56,13 @@ TRampDialog::TRampDialog(QWidget *parent) : QDialog(parent)
     auto *buttons = named(
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "RampButtons");
 
-    form->addRow(QStringLiteral("Channel"), channel_);
-    form->addRow(QStringLiteral("Setpoint"), quantity_);
-    form->addRow(QStringLiteral("From"), from_);
-    form->addRow(QStringLiteral("To"), to_);
+    form->addRow(tr("Channel"), channel_);
+    form->addRow(tr("Setpoint"), quantity_);
+    form->addRow(tr("From"), from_);
+    form->addRow(tr("To"), to_);
     form->addRow(byRows_, rows_);
     form->addRow(bySize_, size_);
-    form->addRow(QStringLiteral("Dwell per step (s)"), dwell_);
+    form->addRow(tr("Dwell per step (s)"), dwell_);
     form->addRow(problem_);
     form->addRow(buttons);
 
@@ -74,17 +77,18 @@ std::string TRampDialog::Read(Ramp &ramp) const
     read.voltage = quantity_->currentIndex() == 0;
     std::string why;
     double dwell = 0;
-    if (!ReadNumber(*from_, "From", read.from, why) || !ReadNumber(*to_, "To", read.to, why))
+    if (!ReadNumber(*from_, QT_TRANSLATE_NOOP("TRampDialog", "From"), read.from, why) ||
+        !ReadNumber(*to_, QT_TRANSLATE_NOOP("TRampDialog", "To"), read.to, why))
         return why;
     if (byRows_->isChecked()) {
         read.rows = rows_->value();
     } else {
         double size = 0;
-        if (!ReadNumber(*size_, "Step size", size, why))
+        if (!ReadNumber(*size_, QT_TRANSLATE_NOOP("TRampDialog", "Step size"), size, why))
             return why;
         read.stepSize = size;
     }
-    if (!ReadNumber(*dwell_, "Dwell", dwell, why))
+    if (!ReadNumber(*dwell_, QT_TRANSLATE_NOOP("TRampDialog", "Dwell"), dwell, why))
         return why;
     read.dwellMs = std::llround(dwell * 1000);
     ramp = read;

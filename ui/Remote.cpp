@@ -31,7 +31,8 @@ bool TRemote::Listen(const QHostAddress &address, quint16 port, std::string *err
         const QString where = address.protocol() == QAbstractSocket::IPv6Protocol
                                   ? QStringLiteral("[%1]:%2").arg(address.toString()).arg(port)
                                   : QStringLiteral("%1:%2").arg(address.toString()).arg(port);
-        failure_ = "Cannot listen on " + where.toStdString() + ": " + reason;
+        failure_ =
+            tr("Cannot listen on %1: %2").arg(where, QString::fromStdString(reason)).toStdString();
         if (error)
             *error = reason;
         return false;
@@ -64,9 +65,8 @@ QString TRemote::StatusText() const
     const std::string listening = server_.ListenText();
     if (listening.empty())
         return {};
-    QString text = QStringLiteral("Remote: ") + QString::fromStdString(listening);
+    QString text = tr("Remote: ") + QString::fromStdString(listening);
     if (dispatcher_.Controller())
-        text += QStringLiteral(", controlled by ") +
-                QString::fromStdString(dispatcher_.ControllerPeer());
+        text += tr(", controlled by ") + QString::fromStdString(dispatcher_.ControllerPeer());
     return text;
 }

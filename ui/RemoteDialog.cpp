@@ -34,25 +34,25 @@ template <class T> T *Named(T *widget, const char *name)
 
 TRemoteDialog::TRemoteDialog(TRemote &remote, QWidget *parent)
     : QWidget(parent), remote_(remote),
-      Listen(Named(new QCheckBox(QStringLiteral("Listen for remote clients"), this), "Listen")),
-      PortLabel(Named(new QLabel(QStringLiteral("Port"), this), "PortLabel")),
+      Listen(Named(new QCheckBox(tr("Listen for remote clients"), this), "Listen")),
+      PortLabel(Named(new QLabel(tr("Port"), this), "PortLabel")),
       Port(Named(new QSpinBox(this), "Port")),
-      Loopback(Named(new QRadioButton(QStringLiteral("This computer only"), this), "Loopback")),
-      Network(Named(new QRadioButton(QStringLiteral("The network"), this), "Network")),
+      Loopback(Named(new QRadioButton(tr("This computer only"), this), "Loopback")),
+      Network(Named(new QRadioButton(tr("The network"), this), "Network")),
       Scope(new QButtonGroup(this)),
-      Warning(Named(new QLabel(QStringLiteral("Anyone who can reach this port over the network "
-                                              "can drive the supply."),
+      Warning(Named(new QLabel(tr("Anyone who can reach this port over the network "
+                                  "can drive the supply."),
                                this),
                     "Warning")),
-      ClientsLabel(Named(new QLabel(QStringLiteral("Connected clients"), this), "ClientsLabel")),
+      ClientsLabel(Named(new QLabel(tr("Connected clients"), this), "ClientsLabel")),
       Clients(Named(new QListWidget(this), "Clients")),
-      Disconnect(Named(new QPushButton(QStringLiteral("Disconnect"), this), "Disconnect")),
+      Disconnect(Named(new QPushButton(tr("Disconnect"), this), "Disconnect")),
       Failure(Named(new QLabel(this), "Failure")),
-      Ok(Named(new QPushButton(QStringLiteral("OK"), this), "Button1")),
-      Cancel(Named(new QPushButton(QStringLiteral("Cancel"), this), "Button2"))
+      Ok(Named(new QPushButton(tr("OK"), this), "Button1")),
+      Cancel(Named(new QPushButton(tr("Cancel"), this), "Button2"))
 {
     setObjectName(QStringLiteral("RemoteDialog"));
-    setWindowTitle(QStringLiteral("Remote control"));
+    setWindowTitle(tr("Remote control"));
 
     Port->setRange(1, 65535);
     Port->setValue(RemoteChoice::kDefaultPort);
@@ -94,17 +94,14 @@ TRemoteDialog::TRemoteDialog(TRemote &remote, QWidget *parent)
 
     ReportAsDialog(this);
     PortLabel->setBuddy(Port);
-    Describe(Listen, QStringLiteral("Listen for remote clients"),
-             QStringLiteral("Lets scripts drive the supply through a TCP socket"));
-    Describe(Port, QStringLiteral("Port"),
-             QStringLiteral("The TCP port remote clients connect to"));
+    Describe(Listen, tr("Listen for remote clients"),
+             tr("Lets scripts drive the supply through a TCP socket"));
+    Describe(Port, tr("Port"), tr("The TCP port remote clients connect to"));
     // The field inside the spin box is what a screen reader lands on.
     if (auto *field = Port->findChild<QLineEdit *>())
-        Describe(field, QStringLiteral("Port"),
-                 QStringLiteral("The TCP port remote clients connect to"));
-    Describe(Clients, QStringLiteral("Connected clients"));
-    Describe(Disconnect, QStringLiteral("Disconnect"),
-             QStringLiteral("Disconnects the client chosen in the list"));
+        Describe(field, tr("Port"), tr("The TCP port remote clients connect to"));
+    Describe(Clients, tr("Connected clients"));
+    Describe(Disconnect, tr("Disconnect"), tr("Disconnects the client chosen in the list"));
 
     connect(Listen, &QCheckBox::toggled, this,
             [this] { RunHandler([this] { ShowChoiceState(); }); });
@@ -163,7 +160,7 @@ void TRemoteDialog::ListClients()
     for (const remote::RemoteServer::Client &client : remote_.Server().Clients()) {
         QString text = QString::fromStdString(client.peer);
         if (controller && *controller == client.id)
-            text += QStringLiteral(" (in control)");
+            text += tr(" (in control)");
         auto *item = new QListWidgetItem(text, Clients);
         item->setData(Qt::UserRole, client.id);
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/RuleEntries.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 const std::vector<RuleKind> &RuleKindsOffered()
@@ -16,14 +18,16 @@ const std::vector<RuleKind> &RuleKindsOffered()
 QString RuleKindName(RuleKind kind)
 {
     switch (kind) {
-    case RuleKind::CurrentAbove: return QStringLiteral("current above");
-    case RuleKind::CurrentBelow: return QStringLiteral("current below");
-    case RuleKind::VoltageAbove: return QStringLiteral("voltage above");
-    case RuleKind::VoltageBelow: return QStringLiteral("voltage below");
-    case RuleKind::PowerAbove: return QStringLiteral("power above");
-    case RuleKind::ChargeReached: return QStringLiteral("charge reached (Ah)");
-    case RuleKind::EnergyReached: return QStringLiteral("energy reached (Wh)");
-    case RuleKind::TimeOn: return QStringLiteral("time on (s)");
+    case RuleKind::CurrentAbove: return QCoreApplication::translate("RuleEntries", "current above");
+    case RuleKind::CurrentBelow: return QCoreApplication::translate("RuleEntries", "current below");
+    case RuleKind::VoltageAbove: return QCoreApplication::translate("RuleEntries", "voltage above");
+    case RuleKind::VoltageBelow: return QCoreApplication::translate("RuleEntries", "voltage below");
+    case RuleKind::PowerAbove: return QCoreApplication::translate("RuleEntries", "power above");
+    case RuleKind::ChargeReached:
+        return QCoreApplication::translate("RuleEntries", "charge reached (Ah)");
+    case RuleKind::EnergyReached:
+        return QCoreApplication::translate("RuleEntries", "energy reached (Wh)");
+    case RuleKind::TimeOn: return QCoreApplication::translate("RuleEntries", "time on (s)");
     }
     return QString();
 }
@@ -35,14 +39,15 @@ QString ValueRefusal(const QString &text, double *value)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return QStringLiteral("no value");
+        return QCoreApplication::translate("RuleEntries", "no value");
     bool ok = false;
     // QString::toDouble reads "." as the decimal point in every locale.
     *value = trimmed.toDouble(&ok);
     if (!ok || !std::isfinite(*value))
-        return QStringLiteral("the value \"%1\" is not a number").arg(trimmed);
+        return QCoreApplication::translate("RuleEntries", "the value \"%1\" is not a number")
+            .arg(trimmed);
     if (*value < 0)
-        return QStringLiteral("the value %1 is negative").arg(trimmed);
+        return QCoreApplication::translate("RuleEntries", "the value %1 is negative").arg(trimmed);
     return QString();
 }
 
@@ -52,9 +57,12 @@ QString SamplesRefusal(const QString &text, int *samples)
     bool ok = false;
     *samples = trimmed.toInt(&ok);
     if (!ok)
-        return QStringLiteral("the samples \"%1\" are not a whole number").arg(trimmed);
+        return QCoreApplication::translate("RuleEntries",
+                                           "the samples \"%1\" are not a whole number")
+            .arg(trimmed);
     if (*samples < 1)
-        return QStringLiteral("the samples must be at least 1, not %1").arg(trimmed);
+        return QCoreApplication::translate("RuleEntries", "the samples must be at least 1, not %1")
+            .arg(trimmed);
     return QString();
 }
 
@@ -68,7 +76,7 @@ TParsedEntries ParseRuleEntries(const std::vector<TRuleEntry> &entries)
         TStopRule rule;
         rule.channel = entry.channel == 2 ? 2 : 1;
         rule.kind = entry.kind;
-        const QString row = QStringLiteral("Row %1: ").arg(k + 1);
+        const QString row = QCoreApplication::translate("RuleEntries", "Row %1: ").arg(k + 1);
         const QString value = ValueRefusal(entry.value, &rule.limit);
         if (!value.isEmpty())
             parsed.refusals << row + value;

@@ -38,9 +38,8 @@ TRulesPanel::TRulesPanel(TRuleMonitor &monitor, QWidget *parent)
 
     table_ = new QTableWidget(0, 5, this);
     table_->setObjectName(QStringLiteral("RulesTable"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Channel"), QStringLiteral("Rule"),
-                                       QStringLiteral("Value"), QStringLiteral("Unit"),
-                                       QStringLiteral("for N samples in a row")});
+    table_->setHorizontalHeaderLabels(
+        {tr("Channel"), tr("Rule"), tr("Value"), tr("Unit"), tr("for N samples in a row")});
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -48,19 +47,19 @@ TRulesPanel::TRulesPanel(TRuleMonitor &monitor, QWidget *parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
                              3 * table_->verticalHeader()->defaultSectionSize());
-    Describe(table_, QStringLiteral("Stop rules being edited"));
+    Describe(table_, tr("Stop rules being edited"));
 
-    auto *add = Button(QStringLiteral("Add"), "RulesAdd", this);
-    remove_ = Button(QStringLiteral("Remove"), "RulesRemove", this);
-    auto *arm = Button(QStringLiteral("Arm"), "RulesArm", this);
-    auto *disarm = Button(QStringLiteral("Disarm"), "RulesDisarm", this);
-    Describe(add, QStringLiteral("Add a rule"));
-    Describe(remove_, QStringLiteral("Remove the rule"));
-    Describe(arm, QStringLiteral("Arm the rules listed"));
-    Describe(disarm, QStringLiteral("Disarm every rule"));
+    auto *add = Button(tr("Add"), "RulesAdd", this);
+    remove_ = Button(tr("Remove"), "RulesRemove", this);
+    auto *arm = Button(tr("Arm"), "RulesArm", this);
+    auto *disarm = Button(tr("Disarm"), "RulesDisarm", this);
+    Describe(add, tr("Add a rule"));
+    Describe(remove_, tr("Remove the rule"));
+    Describe(arm, tr("Arm the rules listed"));
+    Describe(disarm, tr("Disarm every rule"));
     armed_ = new QLabel(this);
     armed_->setObjectName(QStringLiteral("RulesArmed"));
-    changed_ = new QLabel(QStringLiteral("changed, not armed"), this);
+    changed_ = new QLabel(tr("changed, not armed"), this);
     changed_->setObjectName(QStringLiteral("RulesChanged"));
     refusal_ = new QLabel(this);
     refusal_->setObjectName(QStringLiteral("RulesRefusal"));
@@ -86,8 +85,8 @@ TRulesPanel::TRulesPanel(TRuleMonitor &monitor, QWidget *parent)
     bold.setBold(true);
     noticeText_->setFont(bold);
     noticeText_->setWordWrap(true);
-    auto *acknowledge = Button(QStringLiteral("Acknowledge"), "RulesAcknowledge", notice_);
-    Describe(acknowledge, QStringLiteral("Acknowledge the stop"));
+    auto *acknowledge = Button(tr("Acknowledge"), "RulesAcknowledge", notice_);
+    Describe(acknowledge, tr("Acknowledge the stop"));
     auto *noticeLayout = new QHBoxLayout(notice_);
     noticeLayout->addWidget(noticeText_, 1);
     noticeLayout->addWidget(acknowledge);
@@ -99,9 +98,9 @@ TRulesPanel::TRulesPanel(TRuleMonitor &monitor, QWidget *parent)
         ampereHours_[k]->setObjectName(QStringLiteral("RulesCh%1Ah").arg(channel));
         wattHours_[k] = new QLabel(this);
         wattHours_[k]->setObjectName(QStringLiteral("RulesCh%1Wh").arg(channel));
-        auto *reset = new QPushButton(QStringLiteral("Reset"), this);
+        auto *reset = new QPushButton(tr("Reset"), this);
         reset->setObjectName(QStringLiteral("RulesResetCh%1").arg(channel));
-        Describe(reset, QStringLiteral("Reset the CH%1 counters").arg(channel));
+        Describe(reset, tr("Reset the CH%1 counters").arg(channel));
         counts->addWidget(new QLabel(QStringLiteral("CH%1").arg(channel), this), k, 0);
         counts->addWidget(ampereHours_[k], k, 1);
         counts->addWidget(wattHours_[k], k, 2);
@@ -111,9 +110,9 @@ TRulesPanel::TRulesPanel(TRuleMonitor &monitor, QWidget *parent)
     }
     counts->setColumnStretch(4, 1);
 
-    auto *about = new QLabel(QStringLiteral("Rules act on the poll cycle's samples, about one "
-                                            "every 2.9 s. They end a test; the supply's current "
-                                            "limit stays the protection of the circuit."),
+    auto *about = new QLabel(tr("Rules act on the poll cycle's samples, about one "
+                                "every 2.9 s. They end a test; the supply's current "
+                                "limit stays the protection of the circuit."),
                              this);
     about->setObjectName(QStringLiteral("RulesAbout"));
     about->setWordWrap(true);
@@ -166,15 +165,15 @@ int TRulesPanel::AddRow()
     table_->insertRow(row);
     auto *channel = new QComboBox;
     channel->addItems({QStringLiteral("CH1"), QStringLiteral("CH2")});
-    Describe(channel, QStringLiteral("Channel"));
+    Describe(channel, tr("Channel"));
     auto *kind = new QComboBox;
     for (RuleKind k : RuleKindsOffered())
         kind->addItem(RuleKindName(k));
-    Describe(kind, QStringLiteral("Rule"));
+    Describe(kind, tr("Rule"));
     auto *value = new QLineEdit;
-    Describe(value, QStringLiteral("Value"));
+    Describe(value, tr("Value"));
     auto *samples = new QLineEdit(QStringLiteral("1"));
-    Describe(samples, QStringLiteral("Samples in a row"));
+    Describe(samples, tr("Samples in a row"));
     table_->setCellWidget(row, ChannelColumn, channel);
     table_->setCellWidget(row, KindColumn, kind);
     table_->setCellWidget(row, ValueColumn, value);
@@ -206,13 +205,12 @@ bool TRulesPanel::ArmListed()
 {
     const TParsedEntries parsed = ParseRuleEntries(Entries());
     if (!parsed.refusals.isEmpty()) {
-        refusal_->setText(QStringLiteral("Not armed: ") +
-                          parsed.refusals.join(QStringLiteral("; ")));
+        refusal_->setText(tr("Not armed: ") + parsed.refusals.join(QStringLiteral("; ")));
         refusal_->show();
         return false;
     }
     if (parsed.rules.empty()) {
-        refusal_->setText(QStringLiteral("Not armed: no rule listed"));
+        refusal_->setText(tr("Not armed: no rule listed"));
         refusal_->show();
         return false;
     }
@@ -251,18 +249,16 @@ void TRulesPanel::ShowArmed()
     const std::vector<TStopRule> &armed = monitor_.Armed();
     remove_->setEnabled(table_->rowCount() > 0);
     if (armed.empty()) {
-        armed_->setText(QStringLiteral("No rule armed"));
+        armed_->setText(tr("No rule armed"));
         armed_->setToolTip(QString());
         changed_->hide();
         return;
     }
-    armed_->setText(QStringLiteral("Armed: %1 %2")
-                        .arg(armed.size())
-                        .arg(armed.size() == 1 ? QStringLiteral("rule") : QStringLiteral("rules")));
+    armed_->setText(
+        tr("Armed: %1 %2").arg(armed.size()).arg(armed.size() == 1 ? tr("rule") : tr("rules")));
     QStringList texts;
     for (const TStopRule &rule : armed)
-        texts << QString::fromStdString(RuleText(rule)) +
-                     QStringLiteral(", %1 in a row").arg(rule.samples);
+        texts << QString::fromStdString(RuleText(rule)) + tr(", %1 in a row").arg(rule.samples);
     armed_->setToolTip(texts.join(QLatin1Char('\n')));
     const TParsedEntries listed = ParseRuleEntries(Entries());
     changed_->setVisible(listed.rules != armed);

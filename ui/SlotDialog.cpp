@@ -13,10 +13,9 @@
 #include <QToolButton>
 
 TSlotDialog::TSlotDialog(const QString &objectName, const QString &caption, QWidget *parent)
-    : QWidget(parent), Label1(new QLabel(QStringLiteral("Memory"), this)),
+    : QWidget(parent), Label1(new QLabel(tr("Memory"), this)),
       Edit1(new QLineEdit(QStringLiteral("1"), this)), UpDown1(new TUpDown(this)),
-      Button1(new QPushButton(QStringLiteral("OK"), this)),
-      Button2(new QPushButton(QStringLiteral("Cancel"), this))
+      Button1(new QPushButton(tr("OK"), this)), Button2(new QPushButton(tr("Cancel"), this))
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -36,10 +35,9 @@ TSlotDialog::TSlotDialog(const QString &objectName, const QString &caption, QWid
     Button2->setGeometry(160, 64, 75, 25);
 
     ReportAsDialog(this);
-    Describe(Edit1, QStringLiteral("Memory slot"), QStringLiteral("1 to 4"));
-    Describe(UpDown1, QStringLiteral("Memory slot spinner"));
-    UpDown1->SetArrowNames(QStringLiteral("Next memory slot"),
-                           QStringLiteral("Previous memory slot"));
+    Describe(Edit1, tr("Memory slot"), tr("1 to 4"));
+    Describe(UpDown1, tr("Memory slot spinner"));
+    UpDown1->SetArrowNames(tr("Next memory slot"), tr("Previous memory slot"));
     setTabOrder(Edit1, UpDown1->UpButton());
     setTabOrder(UpDown1->UpButton(), UpDown1->DownButton());
     setTabOrder(UpDown1->DownButton(), Button1);

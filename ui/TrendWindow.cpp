@@ -34,10 +34,13 @@ using Clock = std::chrono::steady_clock;
 // buckets: a day of samples looks the same and draws in a fraction of the time.
 constexpr size_t kBuckets = 800;
 
-const char *const kSpanNames[] = {"1 min", "10 min", "1 h", "all"};
+const char *const kSpanNames[] = {
+    QT_TRANSLATE_NOOP("TTrendWindow", "1 min"), QT_TRANSLATE_NOOP("TTrendWindow", "10 min"),
+    QT_TRANSLATE_NOOP("TTrendWindow", "1 h"), QT_TRANSLATE_NOOP("TTrendWindow", "all")};
 constexpr int kSpanSeconds[] = {60, 600, 3600, 0};
 
-const char *const kSeriesNames[] = {"V", "A", "V set", "A set"};
+const char *const kSeriesNames[] = {"V", "A", QT_TRANSLATE_NOOP("TTrendWindow", "V set"),
+                                    QT_TRANSLATE_NOOP("TTrendWindow", "A set")};
 
 // Per row of the statistics table: the channel and what it holds.
 struct StatRow
@@ -47,11 +50,16 @@ struct StatRow
     std::optional<Quantity> quantity; // empty: the channel's power
 };
 const StatRow kStatRows[] = {
-    {"CH1 V", 1, Quantity::VOut1},     {"CH1 A", 1, Quantity::IOut1},
-    {"CH1 V set", 1, Quantity::VSet1}, {"CH1 A set", 1, Quantity::ISet1},
-    {"CH1 W", 1, std::nullopt},        {"CH2 V", 2, Quantity::VOut2},
-    {"CH2 A", 2, Quantity::IOut2},     {"CH2 V set", 2, Quantity::VSet2},
-    {"CH2 A set", 2, Quantity::ISet2}, {"CH2 W", 2, std::nullopt},
+    {"CH1 V", 1, Quantity::VOut1},
+    {"CH1 A", 1, Quantity::IOut1},
+    {QT_TRANSLATE_NOOP("TTrendWindow", "CH1 V set"), 1, Quantity::VSet1},
+    {QT_TRANSLATE_NOOP("TTrendWindow", "CH1 A set"), 1, Quantity::ISet1},
+    {"CH1 W", 1, std::nullopt},
+    {"CH2 V", 2, Quantity::VOut2},
+    {"CH2 A", 2, Quantity::IOut2},
+    {QT_TRANSLATE_NOOP("TTrendWindow", "CH2 V set"), 2, Quantity::VSet2},
+    {QT_TRANSLATE_NOOP("TTrendWindow", "CH2 A set"), 2, Quantity::ISet2},
+    {"CH2 W", 2, std::nullopt},
 };
 
 // After them, per channel, what the counters hold now, whatever the span.
@@ -161,25 +169,25 @@ TTrendWindow::TTrendWindow(const TSampleHistory &history, QWidget *parent)
     : QWidget(parent, Qt::Window), history_(history)
 {
     setObjectName(QStringLiteral("Trend"));
-    setWindowTitle(QStringLiteral("Trend"));
+    setWindowTitle(tr("Trend"));
 
     auto *controls = new QHBoxLayout;
     spanBox_ = new QComboBox(this);
     spanBox_->setObjectName(QStringLiteral("TrendSpan"));
     for (const char *name : kSpanNames)
-        spanBox_->addItem(QString::fromLatin1(name));
+        spanBox_->addItem(tr(name));
     spanBox_->setCurrentIndex(static_cast<int>(span_));
-    pause_ = new QPushButton(QStringLiteral("Pause"), this);
+    pause_ = new QPushButton(tr("Pause"), this);
     pause_->setObjectName(QStringLiteral("TrendPause"));
-    auto *image = new QPushButton(QString::fromUtf8("Save image\u2026"), this);
+    auto *image = new QPushButton(tr("Save image\u2026"), this);
     image->setObjectName(QStringLiteral("TrendSaveImage"));
-    auto *csv = new QPushButton(QString::fromUtf8("Export CSV\u2026"), this);
+    auto *csv = new QPushButton(tr("Export CSV\u2026"), this);
     csv->setObjectName(QStringLiteral("TrendExportCsv"));
     logStatus_ = new QLabel(this);
     logStatus_->setObjectName(QStringLiteral("TrendLogStatus"));
     // Named for the accessibility bus as the main window's controls are.
-    spanBox_->setAccessibleName(QStringLiteral("Time span"));
-    auto *spanLabel = new QLabel(QStringLiteral("Span"), this);
+    spanBox_->setAccessibleName(tr("Time span"));
+    auto *spanLabel = new QLabel(tr("Span"), this);
     spanLabel->setBuddy(spanBox_);
     controls->addWidget(spanLabel);
     controls->addWidget(spanBox_);
@@ -193,21 +201,20 @@ TTrendWindow::TTrendWindow(const TSampleHistory &history, QWidget *parent)
     charts_->setObjectName(QStringLiteral("TrendCharts"));
     auto *chartLayout = new QVBoxLayout(charts_);
     chartLayout->setContentsMargins(0, 0, 0, 0);
-    BuildChannel(1, QStringLiteral("CHANNEL1"));
-    BuildChannel(2, QStringLiteral("CHANNEL2"));
+    BuildChannel(1, tr("CHANNEL1"));
+    BuildChannel(2, tr("CHANNEL2"));
     for (int channel = 1; channel <= 2; ++channel)
         chartLayout->addWidget(channels_[channel].view);
 
     stats_ =
         new QTableWidget(static_cast<int>(std::size(kStatRows) + std::size(kCountRows)), 4, this);
     stats_->setObjectName(QStringLiteral("TrendStats"));
-    stats_->setHorizontalHeaderLabels({QStringLiteral("latest"), QStringLiteral("min"),
-                                       QStringLiteral("max"), QStringLiteral("mean")});
+    stats_->setHorizontalHeaderLabels({tr("latest"), tr("min"), tr("max"), tr("mean")});
     QStringList rowNames;
     for (const StatRow &row : kStatRows)
-        rowNames << QString::fromLatin1(row.name);
+        rowNames << tr(row.name);
     for (const CountRow &row : kCountRows)
-        rowNames << QString::fromLatin1(row.name);
+        rowNames << tr(row.name);
     stats_->setVerticalHeaderLabels(rowNames);
     stats_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     stats_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -215,10 +222,10 @@ TTrendWindow::TTrendWindow(const TSampleHistory &history, QWidget *parent)
         for (int c = 0; c < 4; ++c)
             stats_->setItem(r, c, new QTableWidgetItem);
     stats_->setMinimumWidth(300);
-    stats_->setAccessibleName(QStringLiteral("Statistics of the span shown"));
+    stats_->setAccessibleName(tr("Statistics of the span shown"));
     // The table's corner button selects it all; it is a control too.
     if (auto *corner = stats_->findChild<QAbstractButton *>())
-        corner->setAccessibleName(QStringLiteral("Select all statistics"));
+        corner->setAccessibleName(tr("Select all statistics"));
 
     program_ = new QLabel(this);
     program_->setObjectName(QStringLiteral("TrendProgram"));
@@ -265,7 +272,7 @@ void TTrendWindow::BuildChannel(int channel, const QString &title)
     c.chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     for (int s = 0; s < 4; ++s) {
         auto *series = new QLineSeries;
-        series->setName(QString::fromLatin1(kSeriesNames[s]));
+        series->setName(tr(kSeriesNames[s]));
         series->setObjectName(QStringLiteral("Ch%1_%2").arg(channel).arg(s));
         QPen pen(colours[s % 2]);
         pen.setWidthF(s < 2 ? 1.5 : 1.0);
@@ -279,7 +286,7 @@ void TTrendWindow::BuildChannel(int channel, const QString &title)
     }
     connect(c.chart, &QChart::plotAreaChanged, this, [this, channel] { PlaceMarkLabels(channel); });
     c.view = new QChartView(c.chart, charts_);
-    c.view->setAccessibleName(QStringLiteral("Channel %1 trend").arg(channel));
+    c.view->setAccessibleName(tr("Channel %1 trend").arg(channel));
     c.view->setRenderHint(QPainter::Antialiasing, false);
     c.view->setMinimumHeight(220);
 }
@@ -310,7 +317,7 @@ void TTrendWindow::SetPaused(bool paused)
     if (paused && !paused_)
         pausedAt_ = history_.Empty() ? Clock::now() : history_.Latest().monotonic;
     paused_ = paused;
-    pause_->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    pause_->setText(paused ? tr("Resume") : tr("Pause"));
     if (!paused && isVisible())
         Redraw();
 }
@@ -482,9 +489,9 @@ void TTrendWindow::FillStats(size_t first, size_t last)
 
 void TTrendWindow::SaveImage()
 {
-    choose_(this, QString::fromUtf8("Save image\u2026"),
+    choose_(this, tr("Save image\u2026"),
             DocumentsFileNow(QStringLiteral("psupanel-trend"), QStringLiteral("png")),
-            QStringLiteral("PNG image (*.png)"), [this](const QString &path) {
+            tr("PNG image (*.png)"), [this](const QString &path) {
                 // The plot as it is when the file is chosen; only the write waits for the disk.
                 Redraw();
                 QByteArray png;
@@ -492,15 +499,14 @@ void TTrendWindow::SaveImage()
                 buffer.open(QIODevice::WriteOnly);
                 charts_->grab().save(&buffer, "PNG");
                 WriteFileInBackground(path, std::move(png), this, [this, path](const QString &why) {
-                    ShowFileError(this, QStringLiteral("Trend"),
-                                  QStringLiteral("Cannot save the image"), path, why);
+                    ShowFileError(this, tr("Trend"), tr("Cannot save the image"), path, why);
                 });
             });
 }
 
 void TTrendWindow::ExportCsv()
 {
-    choose_(this, QString::fromUtf8("Export CSV\u2026"),
+    choose_(this, tr("Export CSV\u2026"),
             DocumentsFileNow(QStringLiteral("psupanel-trend"), QStringLiteral("csv")),
             QStringLiteral("CSV (*.csv)"), [this](const QString &path) {
                 const auto [first, last] = Shown();
@@ -509,8 +515,7 @@ void TTrendWindow::ExportCsv()
                     text += CsvRow(history_.At(i), history_.At(first).monotonic);
                 WriteFileInBackground(
                     path, QByteArray::fromStdString(text), this, [this, path](const QString &why) {
-                        ShowFileError(this, QStringLiteral("Trend"),
-                                      QStringLiteral("Cannot export to"), path, why);
+                        ShowFileError(this, tr("Trend"), tr("Cannot export to"), path, why);
                     });
             });
 }

@@ -3,6 +3,7 @@
 
 #include "control/Init.h"
 #include "ui/PanelChoice.h"
+#include "ui/PanelText.h"
 #include "ui/SetpointKeyFilter.h"
 #include "ui/ToolbarImages.h"
 #include "ui/UpDown.h"
@@ -30,8 +31,10 @@ constexpr int kToolBarHeight = 29;
 constexpr int kStatusBarHeight = 19;
 constexpr int kStatusPanelWidths[] = {160, 100, 100};
 
-const char *const kToolbarCaption[] = {"Toolbar", "\u221AToolbar"};
-const char *const kStatusBarCaption[] = {"Status Bar", "\u221AStatus Bar"};
+const char *const kToolbarCaption[] = {QT_TRANSLATE_NOOP("TForm1", "Toolbar"),
+                                       QT_TRANSLATE_NOOP("TForm1", "\u221AToolbar")};
+const char *const kStatusBarCaption[] = {QT_TRANSLATE_NOOP("TForm1", "Status Bar"),
+                                         QT_TRANSLATE_NOOP("TForm1", "\u221AStatus Bar")};
 
 QString Text(const std::string &text)
 {
@@ -94,42 +97,42 @@ void TForm1::BuildMenu()
     // The menu belongs to the window on every desktop, so the client area keeps its size.
     bar->setNativeMenuBar(false);
 
-    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    QMenu *file = bar->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    StartLog1 = file->addAction(QString::fromUtf8("Start log\u2026"));
+    StartLog1 = file->addAction(tr("Start log\u2026"));
     StartLog1->setObjectName(QStringLiteral("StartLog1"));
-    StopLog1 = file->addAction(QStringLiteral("Stop log"));
+    StopLog1 = file->addAction(tr("Stop log"));
     StopLog1->setObjectName(QStringLiteral("StopLog1"));
     file->addSeparator();
-    Exit1 = file->addAction(QStringLiteral("E&xit"));
+    Exit1 = file->addAction(tr("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
 
-    QMenu *interfaceMenu = bar->addMenu(QStringLiteral("&Interface"));
+    QMenu *interfaceMenu = bar->addMenu(tr("&Interface"));
     interfaceMenu->setObjectName(QStringLiteral("Interface1"));
-    QMenu *series = interfaceMenu->addMenu(QStringLiteral("Series"));
+    QMenu *series = interfaceMenu->addMenu(tr("Series"));
     series->setObjectName(QStringLiteral("Series1"));
     const char *const names[] = {"TesmoA1", "TesmoB1", "TesmoC1"};
     for (int k = 1; k <= 3; ++k) {
         ModelItem[k] = series->addAction(QString::fromLatin1(ModelProfileFor(k).caption));
         ModelItem[k]->setObjectName(QString::fromLatin1(names[k - 1]));
     }
-    RemoteControl1 = interfaceMenu->addAction(QString::fromUtf8("Remote control\u2026"));
+    RemoteControl1 = interfaceMenu->addAction(tr("Remote control\u2026"));
     RemoteControl1->setObjectName(QStringLiteral("RemoteControl1"));
 
-    QMenu *view = bar->addMenu(QStringLiteral("&View"));
+    QMenu *view = bar->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("View1"));
-    oolbar1 = view->addAction(QString::fromUtf8(kToolbarCaption[1]));
+    oolbar1 = view->addAction(tr(kToolbarCaption[1]));
     oolbar1->setObjectName(QStringLiteral("oolbar1"));
-    StatusBar2 = view->addAction(QString::fromUtf8(kStatusBarCaption[1]));
+    StatusBar2 = view->addAction(tr(kStatusBarCaption[1]));
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
-    Trend1 = view->addAction(QStringLiteral("Trend"));
+    Trend1 = view->addAction(tr("Trend"));
     Trend1->setObjectName(QStringLiteral("Trend1"));
-    Program1 = view->addAction(QString::fromUtf8("Program\u2026"));
+    Program1 = view->addAction(tr("Program\u2026"));
     Program1->setObjectName(QStringLiteral("Program1"));
 
-    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    QMenu *help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
-    About1 = help->addAction(QStringLiteral("About"));
+    About1 = help->addAction(tr("About"));
     About1->setObjectName(QStringLiteral("About1"));
 }
 
@@ -199,8 +202,8 @@ QGroupBox *TForm1::BuildChannel(const QString &name, const QString &title, const
 
     // Measured values: two large readouts under their labels, units beside them.
     const Field currentReadout = static_cast<Field>(static_cast<int>(voltageReadout) + 1);
-    PlacedLabel(QStringLiteral("Voltage"), QRect(16, 22, 100, 16), group);
-    PlacedLabel(QStringLiteral("Current"), QRect(160, 22, 100, 16), group);
+    PlacedLabel(tr("Voltage"), QRect(16, 22, 100, 16), group);
+    PlacedLabel(tr("Current"), QRect(160, 22, 100, 16), group);
     Edit[static_cast<int>(voltageReadout)] =
         PlacedEdit(voltageReadout, QRect(16, 40, 100, 41), 25, group);
     Edit[static_cast<int>(currentReadout)] =
@@ -209,9 +212,9 @@ QGroupBox *TForm1::BuildChannel(const QString &name, const QString &title, const
     PlacedLabel(QStringLiteral("A"), QRect(266, 52, 12, 16), group);
 
     // Setpoints: the SET row, a field with its spinner per quantity.
-    PlacedLabel(QStringLiteral("SET"), QRect(4, 157, 24, 16), group);
-    PlacedLabel(QStringLiteral("Voltage"), QRect(29, 134, 87, 16), group);
-    PlacedLabel(QStringLiteral("Current"), QRect(173, 134, 87, 16), group);
+    PlacedLabel(tr("SET"), QRect(4, 157, 24, 16), group);
+    PlacedLabel(tr("Voltage"), QRect(29, 134, 87, 16), group);
+    PlacedLabel(tr("Current"), QRect(173, 134, 87, 16), group);
     const int pairs[] = {voltagePair, currentPair};
     const int lefts[] = {29, 173};
     for (int i = 0; i < 2; ++i) {
@@ -240,7 +243,7 @@ void TForm1::BuildPanel()
     Panel1 = panel;
     setCentralWidget(Panel1);
 
-    auto *outMode = new QGroupBox(QStringLiteral("OutMode"), Panel1);
+    auto *outMode = new QGroupBox(tr("OutMode"), Panel1);
     outMode->setObjectName(QStringLiteral("OutMode"));
     outMode->setGeometry(8, 8, 665, 41);
     const char *const captions[] = {"INDEP", "PARALL", "TRACK"};
@@ -253,29 +256,30 @@ void TForm1::BuildPanel()
     }
     RadioButton[1]->setChecked(true);
 
-    BuildChannel(QStringLiteral("GroupBox3"), QStringLiteral("CHANNEL1"), QRect(8, 56, 329, 201),
-                 Field::Edit1, 1, 2);
-    BuildChannel(QStringLiteral("GroupBox2"), QStringLiteral("CHANNEL2"), QRect(344, 56, 329, 201),
+    BuildChannel(QStringLiteral("GroupBox3"), tr("CHANNEL1"), QRect(8, 56, 329, 201), Field::Edit1,
+                 1, 2);
+    BuildChannel(QStringLiteral("GroupBox2"), tr("CHANNEL2"), QRect(344, 56, 329, 201),
                  Field::Edit3, 3, 4);
     // The hint travels with the spinners but is not shown (see eventFilter).
     for (int pair = 2; pair <= 4; ++pair) {
-        UpDown[pair]->setToolTip(QString::fromUtf8("\u6B65\u8FDB0.001"));
+        UpDown[pair]->setToolTip(tr("\u6B65\u8FDB"
+                                    "0.001"));
         UpDown[pair]->installEventFilter(this);
     }
 
-    Label19 = PlacedLabel(QStringLiteral("Output"), QRect(48, 296, 60, 16), Panel1);
+    Label19 = PlacedLabel(tr("Output"), QRect(48, 296, 60, 16), Panel1);
     Label19->setObjectName(QStringLiteral("Label19"));
-    BitBtn4 = new QPushButton(QStringLiteral("OFF"), Panel1);
+    BitBtn4 = new QPushButton(PanelText(QT_TRANSLATE_NOOP("PanelText", "OFF")), Panel1);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     BitBtn4->setGeometry(24, 320, 75, 25);
 
-    auto *memory = new QGroupBox(QStringLiteral("Memory"), Panel1);
+    auto *memory = new QGroupBox(tr("Memory"), Panel1);
     memory->setObjectName(QStringLiteral("GroupBox4"));
     memory->setGeometry(120, 296, 185, 65);
-    BitBtn5 = new QPushButton(QStringLiteral("Save"), memory);
+    BitBtn5 = new QPushButton(tr("Save"), memory);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
     BitBtn5->setGeometry(16, 26, 65, 25);
-    BitBtn6 = new QPushButton(QStringLiteral("Recall"), memory);
+    BitBtn6 = new QPushButton(tr("Recall"), memory);
     BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
     BitBtn6->setGeometry(104, 26, 65, 25);
 }
@@ -371,7 +375,7 @@ void TForm1::FormShow()
 {
     InitCaptions();
     tone_.Play(2600, 100);
-    SetStatusText(StatusPanel::Panel1, "Please Config RS232 COM!");
+    SetStatusText(StatusPanel::Panel1, QT_TRANSLATE_NOOP("PanelText", "Please Config RS232 COM!"));
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -411,14 +415,14 @@ void TForm1::oolbar1Click()
 {
     const bool show = ToolBar1->isHidden();
     ToolBar1->setVisible(show);
-    oolbar1->setText(QString::fromUtf8(kToolbarCaption[show ? 1 : 0]));
+    oolbar1->setText(tr(kToolbarCaption[show ? 1 : 0]));
 }
 
 void TForm1::StatusBar2Click()
 {
     const bool show = StatusBar1->isHidden();
     StatusBar1->setVisible(show);
-    StatusBar2->setText(QString::fromUtf8(kStatusBarCaption[show ? 1 : 0]));
+    StatusBar2->setText(tr(kStatusBarCaption[show ? 1 : 0]));
 }
 
 void TForm1::ToolButton1Click()
@@ -474,7 +478,7 @@ bool TForm1::FieldEdited(Field field) const
 
 void TForm1::SetOutputCaption(const std::string &caption)
 {
-    BitBtn4->setText(Text(caption));
+    BitBtn4->setText(PanelText(caption));
     DescribeOutputSwitch();
 }
 
@@ -503,7 +507,7 @@ void TForm1::SetSetpointEnabled(Field field, bool enabled)
 void TForm1::SetStatusText(StatusPanel panel, const std::string &text)
 {
     QLabel *label = StatusLabel[static_cast<size_t>(panel)];
-    const QString shown = Text(text);
+    const QString shown = PanelText(text);
     label->setText(shown);
     // The panels keep their fixed widths, so a longer message is cut off: the whole of it is
     // then in the tooltip.
@@ -561,5 +565,5 @@ void TForm1::SetModelCaption(int model, const std::string &caption)
 
 void TForm1::SetWindowCaption(const std::string &caption)
 {
-    setWindowTitle(Text(caption));
+    setWindowTitle(PanelText(caption));
 }

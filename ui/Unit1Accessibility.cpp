@@ -6,6 +6,7 @@
 #include "ui/Accessibility.h"
 #include "ui/UpDown.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -24,34 +25,40 @@ struct Quantity
     const char *unit; // "volts", "amperes"
 };
 
-const Quantity kVoltage{"voltage", "volts"};
-const Quantity kCurrent{"current", "amperes"};
+const Quantity kVoltage{QT_TRANSLATE_NOOP("TForm1", "voltage"),
+                        QT_TRANSLATE_NOOP("TForm1", "volts")};
+const Quantity kCurrent{QT_TRANSLATE_NOOP("TForm1", "current"),
+                        QT_TRANSLATE_NOOP("TForm1", "amperes")};
+
+QString Translated(const char *text)
+{
+    return QCoreApplication::translate("TForm1", text);
+}
 
 QString ChannelText(const char *pattern, int channel, const Quantity &quantity)
 {
-    return QString::fromLatin1(pattern).arg(channel).arg(QLatin1String(quantity.name));
+    return Translated(pattern).arg(channel).arg(Translated(quantity.name));
 }
 
 } // namespace
 
 void TForm1::DescribeControls()
 {
-    Describe(menuBar(), QStringLiteral("Menu"));
-    Describe(Panel1, QStringLiteral("Front panel"));
+    Describe(menuBar(), tr("Menu"));
+    Describe(Panel1, tr("Front panel"));
     // The toolbar's overflow arrow, which a fixed window never shows, still appears in the tree.
     if (auto *more = ToolBar1->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button")))
-        Describe(more, QStringLiteral("More tools"));
+        Describe(more, tr("More tools"));
 
-    Describe(ToolButton1, QStringLiteral("Link to the supply"),
-             QStringLiteral("Reads the supply's settings and state"));
-    Describe(ToolButton2, QStringLiteral("About"));
-    Describe(ToolButton3, QStringLiteral("Serial port"),
-             QStringLiteral("Chooses and opens the serial port"));
+    Describe(ToolButton1, tr("Link to the supply"), tr("Reads the supply's settings and state"));
+    Describe(ToolButton2, tr("About"));
+    Describe(ToolButton3, tr("Serial port"), tr("Chooses and opens the serial port"));
 
-    const char *const modes[] = {"Independent output mode", "Parallel output mode",
-                                 "Series tracking output mode"};
+    const char *const modes[] = {QT_TRANSLATE_NOOP("TForm1", "Independent output mode"),
+                                 QT_TRANSLATE_NOOP("TForm1", "Parallel output mode"),
+                                 QT_TRANSLATE_NOOP("TForm1", "Series tracking output mode")};
     for (int radio = 1; radio <= 3; ++radio)
-        Describe(RadioButton[radio], QLatin1String(modes[radio - 1]));
+        Describe(RadioButton[radio], Translated(modes[radio - 1]));
 
     // Readouts Edit1..Edit4: channel 1 voltage, current, channel 2 voltage, current.
     for (int field = 1; field <= 4; ++field) {
@@ -60,38 +67,44 @@ void TForm1::DescribeControls()
         QLineEdit *readout = Edit[field];
         // Nothing ever read what was typed there; the next reading replaced it.
         readout->setReadOnly(true);
-        Describe(readout, ChannelText("Channel %1 measured %2", channel, quantity),
-                 QStringLiteral("In %1, as the supply last reported it")
-                     .arg(QLatin1String(quantity.unit)));
+        Describe(
+            readout,
+            ChannelText(QT_TRANSLATE_NOOP("TForm1", "Channel %1 measured %2"), channel, quantity),
+            tr("In %1, as the supply last reported it").arg(Translated(quantity.unit)));
     }
     // Setpoints: UpDown<pair> steps Edit<pair + 4>; pairs 1, 2 are channel 1.
     for (int pair = 1; pair <= 4; ++pair) {
         const int channel = pair <= 2 ? 1 : 2;
         const Quantity &quantity = pair % 2 == 1 ? kVoltage : kCurrent;
-        Describe(Edit[pair + 4], ChannelText("Channel %1 %2 setpoint", channel, quantity),
-                 QStringLiteral("In %1; type a value and press Enter")
-                     .arg(QLatin1String(quantity.unit)));
-        Describe(UpDown[pair], ChannelText("Channel %1 %2 spinner", channel, quantity));
-        UpDown[pair]->SetArrowNames(ChannelText("Increase channel %1 %2", channel, quantity),
-                                    ChannelText("Decrease channel %1 %2", channel, quantity));
+        Describe(
+            Edit[pair + 4],
+            ChannelText(QT_TRANSLATE_NOOP("TForm1", "Channel %1 %2 setpoint"), channel, quantity),
+            tr("In %1; type a value and press Enter").arg(Translated(quantity.unit)));
+        Describe(UpDown[pair], ChannelText(QT_TRANSLATE_NOOP("TForm1", "Channel %1 %2 spinner"),
+                                           channel, quantity));
+        UpDown[pair]->SetArrowNames(
+            ChannelText(QT_TRANSLATE_NOOP("TForm1", "Increase channel %1 %2"), channel, quantity),
+            ChannelText(QT_TRANSLATE_NOOP("TForm1", "Decrease channel %1 %2"), channel, quantity));
     }
 
     BitBtn4->setAccessibleDescription(
-        QStringLiteral("Switches the output on or off; the caption shows its state"));
+        tr("Switches the output on or off; the caption shows its state"));
     DescribeOutputSwitch();
-    Describe(BitBtn5, QStringLiteral("Save to a memory slot"));
-    Describe(BitBtn6, QStringLiteral("Recall a memory slot"));
+    Describe(BitBtn5, tr("Save to a memory slot"));
+    Describe(BitBtn6, tr("Recall a memory slot"));
 
     // Described, not named: a label's name would hide the message it shows.
-    const char *const panels[] = {"Connection status", "Output mode status", "Entry status"};
+    const char *const panels[] = {QT_TRANSLATE_NOOP("TForm1", "Connection status"),
+                                  QT_TRANSLATE_NOOP("TForm1", "Output mode status"),
+                                  QT_TRANSLATE_NOOP("TForm1", "Entry status")};
     for (int panel = 1; panel <= 3; ++panel)
-        StatusLabel[panel]->setAccessibleDescription(QLatin1String(panels[panel - 1]));
+        StatusLabel[panel]->setAccessibleDescription(Translated(panels[panel - 1]));
 }
 
 void TForm1::DescribeOutputSwitch()
 {
     // A screen reader reads the name, not the caption: the name carries the output's state.
-    BitBtn4->setAccessibleName(QStringLiteral("Output switch: ") + BitBtn4->text());
+    BitBtn4->setAccessibleName(tr("Output switch: ") + BitBtn4->text());
 }
 
 void TForm1::OrderTabs()

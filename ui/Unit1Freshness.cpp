@@ -31,7 +31,7 @@ void TForm1::SetFieldStale(Field field, bool stale, int ageSeconds)
     }
     edit->setProperty("stale", stale);
     if (stale) {
-        edit->setAccessibleDescription(QStringLiteral("Not current: last reported %1 s ago. %2")
+        edit->setAccessibleDescription(tr("Not current: last reported %1 s ago. %2")
                                            .arg(ageSeconds)
                                            .arg(edit->property(kCurrentDescription).toString()));
     }

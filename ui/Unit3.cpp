@@ -33,19 +33,16 @@ QLabel *FixedLabel(const QString &text, const char *name, const QRect &geometry,
 
 TForm3::TForm3(SupplyPort &port, QWidget *parent)
     : QWidget(parent), port_(port),
-      Label1(FixedLabel(QStringLiteral("Ports"), "Label1", QRect(16, 18, 40, 16), this)),
+      Label1(FixedLabel(tr("Ports"), "Label1", QRect(16, 18, 40, 16), this)),
       cbo1(new QComboBox(this)),
       PortDevice(FixedLabel(QString(), "PortDevice", QRect(64, 42, 138, 16), this)),
-      Label2(
-          FixedLabel(QStringLiteral("Data Bits:8 Bits"), "Label2", QRect(16, 70, 180, 16), this)),
-      Label3(
-          FixedLabel(QStringLiteral("Partity Bit:None"), "Label3", QRect(16, 94, 180, 16), this)),
-      Label4(FixedLabel(QStringLiteral("Stop Bit:1 Bit"), "Label4", QRect(16, 118, 180, 16), this)),
-      Button1(new QPushButton(QStringLiteral("OK"), this)),
-      Button2(new QPushButton(QStringLiteral("Cancel"), this))
+      Label2(FixedLabel(tr("Data Bits:8 Bits"), "Label2", QRect(16, 70, 180, 16), this)),
+      Label3(FixedLabel(tr("Partity Bit:None"), "Label3", QRect(16, 94, 180, 16), this)),
+      Label4(FixedLabel(tr("Stop Bit:1 Bit"), "Label4", QRect(16, 118, 180, 16), this)),
+      Button1(new QPushButton(tr("OK"), this)), Button2(new QPushButton(tr("Cancel"), this))
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Config RS232"));
+    setWindowTitle(tr("Config RS232"));
     MakeFixedWindow(this, 210, 193, true);
     CentreOnDesktop(this);
 
@@ -63,10 +60,10 @@ TForm3::TForm3(SupplyPort &port, QWidget *parent)
 
     ReportAsDialog(this);
     Label1->setBuddy(cbo1);
-    Describe(cbo1, QStringLiteral("Serial port"), QStringLiteral("The port name to open"));
+    Describe(cbo1, tr("Serial port"), tr("The port name to open"));
     // A label's name would hide its text, the device path, from a screen reader.
-    PortDevice->setAccessibleDescription(QStringLiteral("The device the chosen port name opens"));
-    Describe(Button1, QStringLiteral("OK"), QStringLiteral("Opens the chosen port"));
+    PortDevice->setAccessibleDescription(tr("The device the chosen port name opens"));
+    Describe(Button1, tr("OK"), tr("Opens the chosen port"));
 
     connect(cbo1, &QComboBox::currentIndexChanged, this,
             [this] { RunHandler([this] { ShowResolution(); }); });
@@ -125,7 +122,7 @@ void TForm3::OpenPort(const QString &name)
     port_.Open(name);
     FrontPanel &panel = Panel();
     panel.SetLinkButtonEnabled(true);
-    panel.SetStatusText(StatusPanel::Panel1, "Please Link...");
+    panel.SetStatusText(StatusPanel::Panel1, QT_TRANSLATE_NOOP("PanelText", "Please Link..."));
 }
 
 void TForm3::Button1Click()

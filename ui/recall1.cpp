@@ -3,8 +3,7 @@
 
 #include "control/Init.h"
 
-Trecall::Trecall(QWidget *parent)
-    : TSlotDialog(QStringLiteral("recall"), QStringLiteral("Recall Data"), parent)
+Trecall::Trecall(QWidget *parent) : TSlotDialog(QStringLiteral("recall"), tr("Recall Data"), parent)
 {
 }
 

@@ -3,10 +3,7 @@
 
 #include "control/Init.h"
 
-Tsave::Tsave(QWidget *parent)
-    : TSlotDialog(QStringLiteral("save"), QStringLiteral("Save Data"), parent)
-{
-}
+Tsave::Tsave(QWidget *parent) : TSlotDialog(QStringLiteral("save"), tr("Save Data"), parent) {}
 
 void Tsave::Button1Click()
 {

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/PanelText.h"
+
+#include "control/PanelTexts.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace {
+
+constexpr const char *kContext = "PanelText";
+
+// The control's composed texts, %1.. standing for their own parts; a part named twice is the
+// same text both times.
+const char *const kPatterns[] = {
+    QT_TRANSLATE_NOOP("PanelText", "Device lost: %1"),
+    QT_TRANSLATE_NOOP("PanelText", "Device back: %1"),
+    QT_TRANSLATE_NOOP("PanelText", "Not saved to slot %1"),
+    QT_TRANSLATE_NOOP("PanelText", "Remaining %1 seconds!"),
+    QT_TRANSLATE_NOOP("PanelText", "%1 is not a number"),
+    QT_TRANSLATE_NOOP("PanelText", "%1 %2 is below 0 %2"),
+    QT_TRANSLATE_NOOP("PanelText", "%1 %2 is beyond %3 %2"),
+    QT_TRANSLATE_NOOP("PanelText", "'%1' is not a valid floating point value."),
+    QT_TRANSLATE_NOOP("PanelText", "'%1' is not a valid integer value."),
+};
+
+struct Pattern
+{
+    const char *source;
+    QRegularExpression match;
+    std::vector<int> parts; // the placeholder number of each capture, in order
+};
+
+Pattern Compile(const char *source)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(\\d)"));
+    const QString text = QString::fromUtf8(source);
+    QString expression = QStringLiteral("^");
+    std::vector<int> parts;
+    qsizetype at = 0;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        expression += QRegularExpression::escape(text.mid(at, m.capturedStart() - at));
+        const int n = m.captured(1).toInt();
+        int seen = 0;
+        for (size_t k = 0; k < parts.size(); ++k)
+            if (parts[k] == n)
+                seen = static_cast<int>(k) + 1;
+        if (seen != 0) {
+            expression += QStringLiteral("\\%1").arg(seen);
+        } else {
+            parts.push_back(n);
+            expression += QStringLiteral("(.+?)");
+        }
+        at = m.capturedEnd();
+    }
+    expression += QRegularExpression::escape(text.mid(at)) + QStringLiteral("$");
+    return {source, QRegularExpression(expression), parts};
+}
+
+const std::vector<Pattern> &Patterns()
+{
+    static const std::vector<Pattern> compiled = [] {
+        std::vector<Pattern> all;
+        for (const char *source : kPatterns)
+            all.push_back(Compile(source));
+        return all;
+    }();
+    return compiled;
+}
+
+} // namespace
+
+QString PanelText(const std::string &text)
+{
+    const QString original = QString::fromStdString(text);
+    if (text.empty())
+        return original;
+    const QString whole = QCoreApplication::translate(kContext, text.c_str());
+    if (whole != original)
+        return whole;
+    for (const Pattern &pattern : Patterns()) {
+        const QRegularExpressionMatch m = pattern.match.match(original);
+        if (!m.hasMatch())
+            continue;
+        QString shown = QCoreApplication::translate(kContext, pattern.source);
+        // The parts by their numbers, whatever order the translation puts them in, each put in
+        // once (a part may itself hold a '%').
+        QString part[4];
+        for (size_t k = 0; k < pattern.parts.size(); ++k)
+            part[pattern.parts[k]] = m.captured(static_cast<int>(k) + 1);
+        switch (pattern.parts.size()) {
+        case 1: shown = shown.arg(part[1]); break;
+        case 2: shown = shown.arg(part[1], part[2]); break;
+        default: shown = shown.arg(part[1], part[2], part[3]); break;
+        }
+        return shown;
+    }
+    return original;
+}
