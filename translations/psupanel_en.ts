@@ -85,7 +85,7 @@
     </message>
     <message>
         <source>TRACK 出错重发!</source>
-        <translation>TRACK error, sent again!</translation>
+        <translation>TRACK resent!</translation>
     </message>
     <message>
         <source>输出 出错</source>

@@ -37,7 +37,7 @@ void PrintTo(const Language &row, std::ostream *os)
 const Language kLanguages[] = {
     {"C", false, "TRACK 出错重发!", "输出 出错", "'x' is not a valid integer value.", "发送失败 !",
      "Error", "&File", "Save", "OFF", "Please Config RS232 COM!"},
-    {"en_US", true, "TRACK error, sent again!", "Output error", "'x' is not a valid integer value.",
+    {"en_US", true, "TRACK resent!", "Output error", "'x' is not a valid integer value.",
      "Send failed!", "Error", "&File", "Save", "OFF", "Please Config RS232 COM!"},
     {"zh_CN", true, "TRACK 出错重发!", "输出 出错", "“x”不是有效的整数。", "发送失败 !", "错误",
      "文件(&F)", "保存", "关", "请配置 RS232 串口!"},

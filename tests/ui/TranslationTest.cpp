@@ -86,7 +86,7 @@ const TextCase kTexts[] = {
     {"SendFailed", [] { return std::string("发送失败 !"); }, "发送失败 !", "Send failed!",
      "发送失败 !"},
     {"TrackError", [] { return std::string("TRACK 出错重发!"); }, "TRACK 出错重发!",
-     "TRACK error, sent again!", "TRACK 出错重发!"},
+     "TRACK resent!", "TRACK 出错重发!"},
     {"OutputError", [] { return std::string("输出 出错"); }, "输出 出错", "Output error",
      "输出 出错"},
     {"Whole", [] { return std::string(kOutputOffAtSupplyText); }, "Output off at the supply",
