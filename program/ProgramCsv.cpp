@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/ProgramCsv.h"
+#include "control/PanelTexts.h"
 
 #include "control/Numbers.h"
 #include "program/StepValidation.h"
@@ -116,7 +117,7 @@ std::string ReadCell(Column column, const std::string &cell, ProgramStep &step)
     switch (column) {
     case Column::Duration: {
         if (cell.empty())
-            return "no duration";
+            return QT_TRANSLATE_NOOP("PanelText", "no duration");
         const std::optional<double> seconds = CellNumber(cell, "s");
         if (!seconds)
             return "duration " + quoted + " is not a number of seconds";
@@ -162,7 +163,7 @@ std::string ReadProgramCsv(const std::string &text, OutputMode mode,
                                [](const std::string &line) { return Trim(line).empty(); }),
                 lines.end());
     if (lines.empty())
-        return "Not a program: the file is empty";
+        return QT_TRANSLATE_NOOP("PanelText", "Not a program: the file is empty");
     const std::string &header = lines.front();
     const char separator =
         header.find(';') != std::string::npos && header.find(',') == std::string::npos ? ';' : ',';
@@ -178,7 +179,7 @@ std::string ReadProgramCsv(const std::string &text, OutputMode mode,
         columns.push_back(known->column);
     }
     if (std::find(columns.begin(), columns.end(), Column::Duration) == columns.end())
-        return "Not a program: no duration_s column";
+        return QT_TRANSLATE_NOOP("PanelText", "Not a program: no duration_s column");
 
     std::vector<ProgramStep> read;
     for (size_t i = 1; i < lines.size(); ++i) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/ProgramRunner.h"
+#include "control/PanelTexts.h"
 
 #include "control/ActionListeners.h"
 #include "control/Init.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr const char *kManualChangeText = "Program paused: manual change";
+constexpr const char *kManualChangeText =
+    QT_TRANSLATE_NOOP("PanelText", "Program paused: manual change");
 
 std::vector<int64_t> Durations(const Program &program)
 {
@@ -40,13 +42,13 @@ ProgramRunner::~ProgramRunner()
 std::string ProgramRunner::Unreachable()
 {
     if (ControlState.DeviceLost)
-        return "device lost, nothing more is sent";
+        return QT_TRANSLATE_NOOP("PanelText", "device lost, nothing more is sent");
     if (ControlState.ProgressMode == pmCountdown)
-        return "the supply does not answer, nothing more is sent";
+        return QT_TRANSLATE_NOOP("PanelText", "the supply does not answer, nothing more is sent");
     if (ShuttingDown())
-        return "the panel is closing";
+        return QT_TRANSLATE_NOOP("PanelText", "the panel is closing");
     if (!ControlState.Linked)
-        return "not linked, nothing more is sent";
+        return QT_TRANSLATE_NOOP("PanelText", "not linked, nothing more is sent");
     return std::string();
 }
 
@@ -58,12 +60,12 @@ bool ProgramRunner::Reachable()
 bool ProgramRunner::Start(const Program &program)
 {
     if (state_ != State::Idle) {
-        SetText("Program not started: a program is running");
+        SetText(QT_TRANSLATE_NOOP("PanelText", "Program not started: a program is running"));
         return false;
     }
     std::string why = Unreachable();
     if (why.empty() && program.repeat < 0)
-        why = "the repeat count is below 0";
+        why = QT_TRANSLATE_NOOP("PanelText", "the repeat count is below 0");
     if (why.empty()) {
         if (const std::optional<RowProblem> problem = FirstBadRow(program.steps, HeldOutputMode()))
             why = problem->Text();
@@ -87,7 +89,7 @@ bool ProgramRunner::Start(const Program &program)
 void ProgramRunner::Pause()
 {
     if (state_ == State::Running)
-        PauseFor("Program paused");
+        PauseFor(QT_TRANSLATE_NOOP("PanelText", "Program paused"));
 }
 
 void ProgramRunner::PauseFor(const std::string &why)
@@ -124,13 +126,13 @@ bool ProgramRunner::Resume()
 void ProgramRunner::Stop()
 {
     if (state_ != State::Idle)
-        Finish("Program stopped", true);
+        Finish(QT_TRANSLATE_NOOP("PanelText", "Program stopped"), true);
 }
 
 void ProgramRunner::StopForClosing()
 {
     if (state_ != State::Idle)
-        Finish("Program stopped: the panel is closing", true);
+        Finish(QT_TRANSLATE_NOOP("PanelText", "Program stopped: the panel is closing"), true);
 }
 
 void ProgramRunner::StopOnTrip(const TTrip &trip)
@@ -173,7 +175,7 @@ void ProgramRunner::Wake()
     }
     const ScheduleSpot spot = schedule_->At(timeline_.RunningMs(clock_()));
     if (spot.finished) {
-        Finish("Program ended", true);
+        Finish(QT_TRANSLATE_NOOP("PanelText", "Program ended"), true);
         return;
     }
     if (!applied_ || spot.step != step_ || spot.pass != pass_) {
@@ -203,7 +205,10 @@ void ProgramRunner::ApplyCurrentStep()
         return; // paused or stopped meanwhile: that has said why
     const std::string why = Unreachable();
     if (!why.empty() || !ran) {
-        Finish("Program stopped: " + (why.empty() ? std::string("step abandoned") : why), false);
+        Finish(
+            "Program stopped: " +
+                (why.empty() ? std::string(QT_TRANSLATE_NOOP("PanelText", "step abandoned")) : why),
+            false);
         return;
     }
     if (result.outcome == Outcome::NotLinked)

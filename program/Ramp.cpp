@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/Ramp.h"
+#include "control/PanelTexts.h"
 
 #include "control/Init.h"
 #include "control/Numbers.h"
@@ -20,15 +21,15 @@ double AtResolution(double value)
 std::string MakeRamp(const Ramp &ramp, std::vector<ProgramStep> &out)
 {
     if (ramp.channel != 0 && ramp.channel != 1)
-        return "No such channel";
+        return QT_TRANSLATE_NOOP("PanelText", "No such channel");
     if (ramp.dwellMs < kMinStepMs)
-        return "Dwell below 1 s";
+        return QT_TRANSLATE_NOOP("PanelText", "Dwell below 1 s");
     if (ramp.rows.has_value() == ramp.stepSize.has_value())
-        return "Give either the number of steps or the step size";
+        return QT_TRANSLATE_NOOP("PanelText", "Give either the number of steps or the step size");
     std::vector<double> values;
     if (ramp.rows) {
         if (*ramp.rows < 2)
-            return "A ramp needs at least 2 steps";
+            return QT_TRANSLATE_NOOP("PanelText", "A ramp needs at least 2 steps");
         if (*ramp.rows > kMaxRampRows)
             return "A ramp has at most " + std::to_string(kMaxRampRows) + " steps";
         const double delta = (ramp.to - ramp.from) / (*ramp.rows - 1);
@@ -37,7 +38,7 @@ std::string MakeRamp(const Ramp &ramp, std::vector<ProgramStep> &out)
     } else {
         const double size = std::fabs(*ramp.stepSize);
         if (!(size > 0))
-            return "The step size must be above 0";
+            return QT_TRANSLATE_NOOP("PanelText", "The step size must be above 0");
         const double span = std::fabs(ramp.to - ramp.from);
         // Steps that reach to within a thousandth of a step count as reaching it.
         const double count = std::ceil(span / size - 1e-3);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program/StepValidation.h"
+#include "control/PanelTexts.h"
 
 #include "control/ControlState.h"
 #include "control/Init.h"
@@ -19,7 +20,8 @@ std::string ValueText(double value)
 
 const char *ModeName(OutputMode mode)
 {
-    return mode == OutputMode::Parallel ? "parallel" : "series";
+    return mode == OutputMode::Parallel ? QT_TRANSLATE_NOOP("PanelText", "parallel")
+                                        : QT_TRANSLATE_NOOP("PanelText", "series");
 }
 
 } // namespace
@@ -39,7 +41,7 @@ OutputMode HeldOutputMode()
 std::string StepRejection(const ProgramStep &step, OutputMode mode)
 {
     if (step.durationMs < kMinStepMs)
-        return "Duration below 1 s";
+        return QT_TRANSLATE_NOOP("PanelText", "Duration below 1 s");
     for (int channel = 0; channel < 2; ++channel) {
         for (bool voltage : {true, false}) {
             const std::optional<double> &value =
@@ -72,7 +74,7 @@ std::string RowProblem::Text() const
 std::optional<RowProblem> FirstBadRow(const std::vector<ProgramStep> &steps, OutputMode mode)
 {
     if (steps.empty())
-        return RowProblem{0, "The program has no steps"};
+        return RowProblem{0, QT_TRANSLATE_NOOP("PanelText", "The program has no steps")};
     for (size_t i = 0; i < steps.size(); ++i) {
         const std::string reason = StepRejection(steps[i], mode);
         if (!reason.empty())

@@ -21,7 +21,7 @@ for ts in "$@"; do
     copies="$copies $work/$(basename "$ts")"
 done
 # The same run as the one that keeps the files up to date (see the README).
-(cd "$root" && "$lupdate" -I . -locations none ui control app -ts $copies) >"$work/lupdate.log" 2>&1 ||
+(cd "$root" && "$lupdate" -I . -locations none ui control app program -ts $copies) >"$work/lupdate.log" 2>&1 ||
     { cat "$work/lupdate.log" >&2; exit 1; }
 status=0
 for copy in $copies; do

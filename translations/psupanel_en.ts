@@ -111,6 +111,286 @@
         <source>发送失败 !</source>
         <translation>Send failed!</translation>
     </message>
+    <message>
+        <source>Program: step %1 of %2, pass %3 of %4, %5 left</source>
+        <translation>Program: step %1 of %2, pass %3 of %4, %5 left</translation>
+    </message>
+    <message>
+        <source>Program: step %1 of %2, pass %3, until stopped</source>
+        <translation>Program: step %1 of %2, pass %3, until stopped</translation>
+    </message>
+    <message>
+        <source>Program: step %1 of %2, %3 left</source>
+        <translation>Program: step %1 of %2, %3 left</translation>
+    </message>
+    <message>
+        <source>%1; output not switched off: %2</source>
+        <translation>%1; output not switched off: %2</translation>
+    </message>
+    <message>
+        <source>Program not started: %1</source>
+        <translation>Program not started: %1</translation>
+    </message>
+    <message>
+        <source>Program not resumed: %1</source>
+        <translation>Program not resumed: %1</translation>
+    </message>
+    <message>
+        <source>Program stopped: %1</source>
+        <translation>Program stopped: %1</translation>
+    </message>
+    <message>
+        <source>%1, step %2 of %3</source>
+        <translation>%1, step %2 of %3</translation>
+    </message>
+    <message>
+        <source>step %1 refused: %2</source>
+        <translation>step %1 refused: %2</translation>
+    </message>
+    <message>
+        <source>step %1 %2</source>
+        <translation>step %1 %2</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 voltage is not set in %2 mode</source>
+        <translation>%1 voltage is not set in %2 mode</translation>
+    </message>
+    <message>
+        <source>%1 current is not set in %2 mode</source>
+        <translation>%1 current is not set in %2 mode</translation>
+    </message>
+    <message>
+        <source>duration &quot;%1&quot; is not a number of seconds</source>
+        <translation>duration &quot;%1&quot; is not a number of seconds</translation>
+    </message>
+    <message>
+        <source>output &quot;%1&quot; is not on, off or blank</source>
+        <translation>output &quot;%1&quot; is not on, off or blank</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage &quot;%2&quot; is not a number</source>
+        <translation>CH%1 voltage &quot;%2&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>CH%1 current &quot;%2&quot; is not a number</source>
+        <translation>CH%1 current &quot;%2&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>Not a program: no column is called &quot;%1&quot;</source>
+        <translation>Not a program: no column is called &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Not a program: column %1 twice</source>
+        <translation>Not a program: column %1 twice</translation>
+    </message>
+    <message>
+        <source>%1 cells, the header has %2</source>
+        <translation>%1 cells, the header has %2</translation>
+    </message>
+    <message>
+        <source>A ramp has at most %1 steps</source>
+        <translation>A ramp has at most %1 steps</translation>
+    </message>
+    <message>
+        <source>CH%1 current above %2 A</source>
+        <translation>CH%1 current above %2 A</translation>
+    </message>
+    <message>
+        <source>CH%1 current below %2 A</source>
+        <translation>CH%1 current below %2 A</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage above %2 V</source>
+        <translation>CH%1 voltage above %2 V</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage below %2 V</source>
+        <translation>CH%1 voltage below %2 V</translation>
+    </message>
+    <message>
+        <source>CH%1 power above %2 W</source>
+        <translation>CH%1 power above %2 W</translation>
+    </message>
+    <message>
+        <source>CH%1 charge reached %2 Ah</source>
+        <translation>CH%1 charge reached %2 Ah</translation>
+    </message>
+    <message>
+        <source>CH%1 energy reached %2 Wh</source>
+        <translation>CH%1 energy reached %2 Wh</translation>
+    </message>
+    <message>
+        <source>CH%1 time on reached %2 s</source>
+        <translation>CH%1 time on reached %2 s</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <translation>Stopped: %1</translation>
+    </message>
+    <message>
+        <source>CH%1 current %2 A above %3 A for %4 sample, %5</source>
+        <translation>CH%1 current %2 A above %3 A for %4 sample, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 current %2 A above %3 A for %4 samples, %5</source>
+        <translation>CH%1 current %2 A above %3 A for %4 samples, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 current %2 A below %3 A for %4 sample, %5</source>
+        <translation>CH%1 current %2 A below %3 A for %4 sample, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 current %2 A below %3 A for %4 samples, %5</source>
+        <translation>CH%1 current %2 A below %3 A for %4 samples, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage %2 V above %3 V for %4 sample, %5</source>
+        <translation>CH%1 voltage %2 V above %3 V for %4 sample, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage %2 V above %3 V for %4 samples, %5</source>
+        <translation>CH%1 voltage %2 V above %3 V for %4 samples, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage %2 V below %3 V for %4 sample, %5</source>
+        <translation>CH%1 voltage %2 V below %3 V for %4 sample, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage %2 V below %3 V for %4 samples, %5</source>
+        <translation>CH%1 voltage %2 V below %3 V for %4 samples, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 power %2 W above %3 W for %4 sample, %5</source>
+        <translation>CH%1 power %2 W above %3 W for %4 sample, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 power %2 W above %3 W for %4 samples, %5</source>
+        <translation>CH%1 power %2 W above %3 W for %4 samples, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 charge %2 Ah reached %3 Ah for %4 sample, %5</source>
+        <translation>CH%1 charge %2 Ah reached %3 Ah for %4 sample, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 charge %2 Ah reached %3 Ah for %4 samples, %5</source>
+        <translation>CH%1 charge %2 Ah reached %3 Ah for %4 samples, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 energy %2 Wh reached %3 Wh for %4 sample, %5</source>
+        <translation>CH%1 energy %2 Wh reached %3 Wh for %4 sample, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 energy %2 Wh reached %3 Wh for %4 samples, %5</source>
+        <translation>CH%1 energy %2 Wh reached %3 Wh for %4 samples, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 time on %2 s reached %3 s for %4 sample, %5</source>
+        <translation>CH%1 time on %2 s reached %3 s for %4 sample, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 time on %2 s reached %3 s for %4 samples, %5</source>
+        <translation>CH%1 time on %2 s reached %3 s for %4 samples, %5</translation>
+    </message>
+    <message>
+        <source>no duration</source>
+        <translation>no duration</translation>
+    </message>
+    <message>
+        <source>Not a program: the file is empty</source>
+        <translation>Not a program: the file is empty</translation>
+    </message>
+    <message>
+        <source>Not a program: no duration_s column</source>
+        <translation>Not a program: no duration_s column</translation>
+    </message>
+    <message>
+        <source>Program paused: manual change</source>
+        <translation>Program paused: manual change</translation>
+    </message>
+    <message>
+        <source>device lost, nothing more is sent</source>
+        <translation>device lost, nothing more is sent</translation>
+    </message>
+    <message>
+        <source>the supply does not answer, nothing more is sent</source>
+        <translation>the supply does not answer, nothing more is sent</translation>
+    </message>
+    <message>
+        <source>the panel is closing</source>
+        <translation>the panel is closing</translation>
+    </message>
+    <message>
+        <source>not linked, nothing more is sent</source>
+        <translation>not linked, nothing more is sent</translation>
+    </message>
+    <message>
+        <source>Program not started: a program is running</source>
+        <translation>Program not started: a program is running</translation>
+    </message>
+    <message>
+        <source>the repeat count is below 0</source>
+        <translation>the repeat count is below 0</translation>
+    </message>
+    <message>
+        <source>Program paused</source>
+        <translation>Program paused</translation>
+    </message>
+    <message>
+        <source>Program stopped</source>
+        <translation>Program stopped</translation>
+    </message>
+    <message>
+        <source>Program stopped: the panel is closing</source>
+        <translation>Program stopped: the panel is closing</translation>
+    </message>
+    <message>
+        <source>Program ended</source>
+        <translation>Program ended</translation>
+    </message>
+    <message>
+        <source>step abandoned</source>
+        <translation>step abandoned</translation>
+    </message>
+    <message>
+        <source>No such channel</source>
+        <translation>No such channel</translation>
+    </message>
+    <message>
+        <source>Dwell below 1 s</source>
+        <translation>Dwell below 1 s</translation>
+    </message>
+    <message>
+        <source>Give either the number of steps or the step size</source>
+        <translation>Give either the number of steps or the step size</translation>
+    </message>
+    <message>
+        <source>A ramp needs at least 2 steps</source>
+        <translation>A ramp needs at least 2 steps</translation>
+    </message>
+    <message>
+        <source>The step size must be above 0</source>
+        <translation>The step size must be above 0</translation>
+    </message>
+    <message>
+        <source>parallel</source>
+        <translation>parallel</translation>
+    </message>
+    <message>
+        <source>series</source>
+        <translation>series</translation>
+    </message>
+    <message>
+        <source>Duration below 1 s</source>
+        <translation>Duration below 1 s</translation>
+    </message>
+    <message>
+        <source>The program has no steps</source>
+        <translation>The program has no steps</translation>
+    </message>
 </context>
 <context>
     <name>ProgramRows</name>

@@ -111,6 +111,286 @@
         <source>发送失败 !</source>
         <translation>发送失败 !</translation>
     </message>
+    <message>
+        <source>Program: step %1 of %2, pass %3 of %4, %5 left</source>
+        <translation>程序: 第 %1/%2 步, 第 %3/%4 遍, 剩余 %5</translation>
+    </message>
+    <message>
+        <source>Program: step %1 of %2, pass %3, until stopped</source>
+        <translation>程序: 第 %1/%2 步, 第 %3 遍, 直到停止</translation>
+    </message>
+    <message>
+        <source>Program: step %1 of %2, %3 left</source>
+        <translation>程序: 第 %1/%2 步, 剩余 %3</translation>
+    </message>
+    <message>
+        <source>%1; output not switched off: %2</source>
+        <translation>%1; 输出未关闭: %2</translation>
+    </message>
+    <message>
+        <source>Program not started: %1</source>
+        <translation>程序未启动: %1</translation>
+    </message>
+    <message>
+        <source>Program not resumed: %1</source>
+        <translation>程序未继续: %1</translation>
+    </message>
+    <message>
+        <source>Program stopped: %1</source>
+        <translation>程序已停止: %1</translation>
+    </message>
+    <message>
+        <source>%1, step %2 of %3</source>
+        <translation>%1, 第 %2/%3 步</translation>
+    </message>
+    <message>
+        <source>step %1 refused: %2</source>
+        <translation>第 %1 步被拒绝: %2</translation>
+    </message>
+    <message>
+        <source>step %1 %2</source>
+        <translation>第 %1 步 %2</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>第 %1 行: %2</translation>
+    </message>
+    <message>
+        <source>%1 voltage is not set in %2 mode</source>
+        <translation>%2模式下不设置 %1 电压</translation>
+    </message>
+    <message>
+        <source>%1 current is not set in %2 mode</source>
+        <translation>%2模式下不设置 %1 电流</translation>
+    </message>
+    <message>
+        <source>duration &quot;%1&quot; is not a number of seconds</source>
+        <translation>持续时间“%1”不是秒数</translation>
+    </message>
+    <message>
+        <source>output &quot;%1&quot; is not on, off or blank</source>
+        <translation>输出“%1”不是 on、off 或空白</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage &quot;%2&quot; is not a number</source>
+        <translation>CH%1 电压“%2”不是数值</translation>
+    </message>
+    <message>
+        <source>CH%1 current &quot;%2&quot; is not a number</source>
+        <translation>CH%1 电流“%2”不是数值</translation>
+    </message>
+    <message>
+        <source>Not a program: no column is called &quot;%1&quot;</source>
+        <translation>不是程序: 没有名为“%1”的列</translation>
+    </message>
+    <message>
+        <source>Not a program: column %1 twice</source>
+        <translation>不是程序: 列 %1 出现两次</translation>
+    </message>
+    <message>
+        <source>%1 cells, the header has %2</source>
+        <translation>%1 个单元格, 表头有 %2 个</translation>
+    </message>
+    <message>
+        <source>A ramp has at most %1 steps</source>
+        <translation>斜坡最多 %1 步</translation>
+    </message>
+    <message>
+        <source>CH%1 current above %2 A</source>
+        <translation>CH%1 电流高于 %2 A</translation>
+    </message>
+    <message>
+        <source>CH%1 current below %2 A</source>
+        <translation>CH%1 电流低于 %2 A</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage above %2 V</source>
+        <translation>CH%1 电压高于 %2 V</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage below %2 V</source>
+        <translation>CH%1 电压低于 %2 V</translation>
+    </message>
+    <message>
+        <source>CH%1 power above %2 W</source>
+        <translation>CH%1 功率高于 %2 W</translation>
+    </message>
+    <message>
+        <source>CH%1 charge reached %2 Ah</source>
+        <translation>CH%1 电荷量达到 %2 Ah</translation>
+    </message>
+    <message>
+        <source>CH%1 energy reached %2 Wh</source>
+        <translation>CH%1 能量达到 %2 Wh</translation>
+    </message>
+    <message>
+        <source>CH%1 time on reached %2 s</source>
+        <translation>CH%1 输出时间达到 %2 s</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <translation>已停止: %1</translation>
+    </message>
+    <message>
+        <source>CH%1 current %2 A above %3 A for %4 sample, %5</source>
+        <translation>CH%1 电流 %2 A 高于 %3 A, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 current %2 A above %3 A for %4 samples, %5</source>
+        <translation>CH%1 电流 %2 A 高于 %3 A, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 current %2 A below %3 A for %4 sample, %5</source>
+        <translation>CH%1 电流 %2 A 低于 %3 A, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 current %2 A below %3 A for %4 samples, %5</source>
+        <translation>CH%1 电流 %2 A 低于 %3 A, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage %2 V above %3 V for %4 sample, %5</source>
+        <translation>CH%1 电压 %2 V 高于 %3 V, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage %2 V above %3 V for %4 samples, %5</source>
+        <translation>CH%1 电压 %2 V 高于 %3 V, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage %2 V below %3 V for %4 sample, %5</source>
+        <translation>CH%1 电压 %2 V 低于 %3 V, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 voltage %2 V below %3 V for %4 samples, %5</source>
+        <translation>CH%1 电压 %2 V 低于 %3 V, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 power %2 W above %3 W for %4 sample, %5</source>
+        <translation>CH%1 功率 %2 W 高于 %3 W, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 power %2 W above %3 W for %4 samples, %5</source>
+        <translation>CH%1 功率 %2 W 高于 %3 W, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 charge %2 Ah reached %3 Ah for %4 sample, %5</source>
+        <translation>CH%1 电荷量 %2 Ah 达到 %3 Ah, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 charge %2 Ah reached %3 Ah for %4 samples, %5</source>
+        <translation>CH%1 电荷量 %2 Ah 达到 %3 Ah, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 energy %2 Wh reached %3 Wh for %4 sample, %5</source>
+        <translation>CH%1 能量 %2 Wh 达到 %3 Wh, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 energy %2 Wh reached %3 Wh for %4 samples, %5</source>
+        <translation>CH%1 能量 %2 Wh 达到 %3 Wh, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 time on %2 s reached %3 s for %4 sample, %5</source>
+        <translation>CH%1 输出时间 %2 s 达到 %3 s, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>CH%1 time on %2 s reached %3 s for %4 samples, %5</source>
+        <translation>CH%1 输出时间 %2 s 达到 %3 s, 连续 %4 个样本, %5</translation>
+    </message>
+    <message>
+        <source>no duration</source>
+        <translation>没有持续时间</translation>
+    </message>
+    <message>
+        <source>Not a program: the file is empty</source>
+        <translation>不是程序: 文件为空</translation>
+    </message>
+    <message>
+        <source>Not a program: no duration_s column</source>
+        <translation>不是程序: 没有 duration_s 列</translation>
+    </message>
+    <message>
+        <source>Program paused: manual change</source>
+        <translation>程序已暂停: 手动更改</translation>
+    </message>
+    <message>
+        <source>device lost, nothing more is sent</source>
+        <translation>设备丢失, 不再发送</translation>
+    </message>
+    <message>
+        <source>the supply does not answer, nothing more is sent</source>
+        <translation>电源无应答, 不再发送</translation>
+    </message>
+    <message>
+        <source>the panel is closing</source>
+        <translation>面板正在关闭</translation>
+    </message>
+    <message>
+        <source>not linked, nothing more is sent</source>
+        <translation>未连接, 不再发送</translation>
+    </message>
+    <message>
+        <source>Program not started: a program is running</source>
+        <translation>程序未启动: 程序正在运行</translation>
+    </message>
+    <message>
+        <source>the repeat count is below 0</source>
+        <translation>重复次数小于 0</translation>
+    </message>
+    <message>
+        <source>Program paused</source>
+        <translation>程序已暂停</translation>
+    </message>
+    <message>
+        <source>Program stopped</source>
+        <translation>程序已停止</translation>
+    </message>
+    <message>
+        <source>Program stopped: the panel is closing</source>
+        <translation>程序已停止: 面板正在关闭</translation>
+    </message>
+    <message>
+        <source>Program ended</source>
+        <translation>程序已结束</translation>
+    </message>
+    <message>
+        <source>step abandoned</source>
+        <translation>该步已放弃</translation>
+    </message>
+    <message>
+        <source>No such channel</source>
+        <translation>没有该通道</translation>
+    </message>
+    <message>
+        <source>Dwell below 1 s</source>
+        <translation>停留时间小于 1 s</translation>
+    </message>
+    <message>
+        <source>Give either the number of steps or the step size</source>
+        <translation>请给出步数或步长</translation>
+    </message>
+    <message>
+        <source>A ramp needs at least 2 steps</source>
+        <translation>斜坡至少需要 2 步</translation>
+    </message>
+    <message>
+        <source>The step size must be above 0</source>
+        <translation>步长必须大于 0</translation>
+    </message>
+    <message>
+        <source>parallel</source>
+        <translation>并联</translation>
+    </message>
+    <message>
+        <source>series</source>
+        <translation>串联</translation>
+    </message>
+    <message>
+        <source>Duration below 1 s</source>
+        <translation>持续时间小于 1 s</translation>
+    </message>
+    <message>
+        <source>The program has no steps</source>
+        <translation>程序没有步骤</translation>
+    </message>
 </context>
 <context>
     <name>ProgramRows</name>

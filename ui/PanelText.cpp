@@ -2,6 +2,7 @@
 #include "ui/PanelText.h"
 
 #include "control/PanelTexts.h"
+#include "ui/ProgramTextPatterns.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -29,11 +30,12 @@ const char *const kPatterns[] = {
 struct Pattern
 {
     const char *source;
+    bool nested;
     QRegularExpression match;
     std::vector<int> parts; // the placeholder number of each capture, in order
 };
 
-Pattern Compile(const char *source)
+Pattern Compile(const char *source, bool nested)
 {
     static const QRegularExpression placeholder(QStringLiteral("%(\\d)"));
     const QString text = QString::fromUtf8(source);
@@ -57,15 +59,19 @@ Pattern Compile(const char *source)
         at = m.capturedEnd();
     }
     expression += QRegularExpression::escape(text.mid(at)) + QStringLiteral("$");
-    return {source, QRegularExpression(expression), parts};
+    return {source, nested, QRegularExpression(expression), parts};
 }
 
 const std::vector<Pattern> &Patterns()
 {
     static const std::vector<Pattern> compiled = [] {
         std::vector<Pattern> all;
+        // The program's first: a control pattern ("%1 is not a number") would take a program
+        // text whole, its own words untranslated.
+        for (const TextPattern &program : ProgramTextPatterns())
+            all.push_back(Compile(program.source, program.nested));
         for (const char *source : kPatterns)
-            all.push_back(Compile(source));
+            all.push_back(Compile(source, false));
         return all;
     }();
     return compiled;
@@ -88,13 +94,17 @@ QString PanelText(const std::string &text)
         QString shown = QCoreApplication::translate(kContext, pattern.source);
         // The parts by their numbers, whatever order the translation puts them in, each put in
         // once (a part may itself hold a '%').
-        QString part[4];
-        for (size_t k = 0; k < pattern.parts.size(); ++k)
-            part[pattern.parts[k]] = m.captured(static_cast<int>(k) + 1);
+        QString part[6];
+        for (size_t k = 0; k < pattern.parts.size(); ++k) {
+            const QString captured = m.captured(static_cast<int>(k) + 1);
+            part[pattern.parts[k]] = pattern.nested ? PanelText(captured.toStdString()) : captured;
+        }
         switch (pattern.parts.size()) {
         case 1: shown = shown.arg(part[1]); break;
         case 2: shown = shown.arg(part[1], part[2]); break;
-        default: shown = shown.arg(part[1], part[2], part[3]); break;
+        case 3: shown = shown.arg(part[1], part[2], part[3]); break;
+        case 4: shown = shown.arg(part[1], part[2], part[3], part[4]); break;
+        default: shown = shown.arg(part[1], part[2], part[3], part[4], part[5]); break;
         }
         return shown;
     }

@@ -5,6 +5,7 @@
 #include "program/ProgramCsv.h"
 #include "program/ProgramStatus.h"
 #include "program/StepValidation.h"
+#include "ui/PanelText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -344,7 +345,7 @@ void TProgramWindow::SaveFile()
 {
     std::vector<ProgramStep> steps;
     if (const std::optional<RowProblem> problem = StepsFromRows(Rows(), steps)) {
-        ShowProblem(tr("Not saved: %1").arg(QString::fromStdString(problem->Text())));
+        ShowProblem(tr("Not saved: %1").arg(PanelText(problem->Text())));
         return;
     }
     ShowProblem(std::string());
@@ -369,7 +370,7 @@ void TProgramWindow::StartProgram()
     if (problem) {
         if (problem->row > 0)
             table_->selectRow(static_cast<int>(problem->row) - 1);
-        ShowProblem(tr("Program not started: %1").arg(QString::fromStdString(problem->Text())));
+        ShowProblem(tr("Program not started: %1").arg(PanelText(problem->Text())));
         return;
     }
     ShowProblem(std::string());
@@ -404,7 +405,7 @@ void TProgramWindow::FollowRunner()
         timeWatch_.stop();
     else if (!timeWatch_.isActive())
         timeWatch_.start();
-    runnerText_->setText(QString::fromStdString(runner_.Text()));
+    runnerText_->setText(PanelText(runner_.Text()));
 }
 
 void TProgramWindow::Highlight(int row)
@@ -449,7 +450,7 @@ QString TProgramWindow::Problem() const
 
 void TProgramWindow::ShowProblem(const std::string &text)
 {
-    ShowProblem(QString::fromStdString(text));
+    ShowProblem(PanelText(text));
 }
 
 void TProgramWindow::ShowProblem(const QString &text)

@@ -3,6 +3,7 @@
 
 #include "control/Init.h"
 #include "ui/Measurements.h"
+#include "ui/PanelText.h"
 #include "ui/RulesPanel.h"
 #include "ui/Unit1.h"
 #include "ui/WindowStyle.h"
@@ -51,7 +52,7 @@ void TPrograms::RunnerChanged()
     const std::string &text = runner_.Text();
     if (FrontPanelSet())
         Panel().SetStatusText(StatusPanel::Panel1, text);
-    emit ProgramTextChanged(QString::fromStdString(text));
+    emit ProgramTextChanged(PanelText(text));
 }
 
 bool TPrograms::MayClose()

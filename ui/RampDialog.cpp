@@ -3,6 +3,7 @@
 
 #include "control/Init.h"
 #include "control/Numbers.h"
+#include "ui/PanelText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -99,7 +100,7 @@ void TRampDialog::accept()
 {
     Ramp ramp;
     const std::string why = Read(ramp);
-    problem_->setText(QString::fromStdString(why));
+    problem_->setText(PanelText(why));
     if (why.empty())
         QDialog::accept();
 }

@@ -3,6 +3,7 @@
 
 #include "program/RuleMonitor.h"
 #include "ui/Accessibility.h"
+#include "ui/PanelText.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -258,7 +259,7 @@ void TRulesPanel::ShowArmed()
         tr("Armed: %1 %2").arg(armed.size()).arg(armed.size() == 1 ? tr("rule") : tr("rules")));
     QStringList texts;
     for (const TStopRule &rule : armed)
-        texts << QString::fromStdString(RuleText(rule)) + tr(", %1 in a row").arg(rule.samples);
+        texts << PanelText(RuleText(rule)) + tr(", %1 in a row").arg(rule.samples);
     armed_->setToolTip(texts.join(QLatin1Char('\n')));
     const TParsedEntries listed = ParseRuleEntries(Entries());
     changed_->setVisible(listed.rules != armed);
@@ -267,7 +268,7 @@ void TRulesPanel::ShowArmed()
 void TRulesPanel::ShowNotice()
 {
     const std::string text = monitor_.NoticeText();
-    noticeText_->setText(QString::fromStdString(text));
+    noticeText_->setText(PanelText(text));
     notice_->setVisible(!text.empty());
 }
 

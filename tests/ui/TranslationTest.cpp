@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The language the panel speaks: which locales install a translation, and the control's texts,
-// whole or composed, as the panel shows them in each language. The texts composed here are the
-// control's own (EntryRejection), so that a change on either side shows.
+// The language the panel speaks: which locales install a translation, and the control's and the
+// program layer's texts, whole or composed, as the panel shows them in each language. The texts
+// composed here are those layers' own (EntryRejection, the program's checks, the runner), so
+// that a change on either side shows.
 
 #include "ui/Translation.h"
 #include "control/Init.h"
 #include "control/SetpointTable.h"
+#include "program/ProgramCsv.h"
+#include "program/ProgramRunner.h"
+#include "program/ProgramStatus.h"
+#include "program/Ramp.h"
+#include "program/StepValidation.h"
+#include "program/StopRule.h"
 #include "ui/PanelText.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -68,6 +76,83 @@ std::string Rejection(const char *typed)
     return EntryRejection(*SetpointRowFor(Field::Edit5), typed, value);
 }
 
+// Why the program layer refuses steps, as a program's first bad row gives it.
+std::string BadRow(const ProgramStep &step, OutputMode mode)
+{
+    return FirstBadRow({step}, mode)->Text();
+}
+
+ProgramStep StepWith(int channel, bool voltage, double value)
+{
+    ProgramStep step;
+    (voltage ? step.voltage : step.current)[channel] = value;
+    return step;
+}
+
+std::string CsvProblem(const char *text)
+{
+    std::vector<ProgramStep> steps;
+    return ReadProgramCsv(text, OutputMode::Independent, steps);
+}
+
+std::string RampProblem(int channel, int rows)
+{
+    Ramp ramp;
+    ramp.channel = channel;
+    ramp.to = 5;
+    ramp.rows = rows;
+    std::vector<ProgramStep> steps;
+    return MakeRamp(ramp, steps);
+}
+
+// The runner's text after a refused start; linked, so that the program itself is checked.
+std::string NotStarted(bool linked, const ProgramStep &step)
+{
+    ControlState.Linked = linked;
+    ProgramRunner runner;
+    Program program;
+    program.steps = {step};
+    runner.Start(program);
+    ControlState.Linked = false;
+    return runner.Text();
+}
+
+std::string Running(size_t step, int pass, int repeat, int64_t leftMs)
+{
+    ScheduleSpot spot;
+    spot.step = step;
+    spot.pass = pass;
+    spot.programLeftMs = leftMs;
+    return RunningText(spot, 12, repeat);
+}
+
+TStopRule Rule(int channel, RuleKind kind, double limit, int samples)
+{
+    TStopRule rule;
+    rule.channel = channel;
+    rule.kind = kind;
+    rule.limit = limit;
+    rule.samples = samples;
+    return rule;
+}
+
+// A trip at 14:03:22 local time today, the time the text shows.
+std::string Trip(const TStopRule &rule, double reading)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = 14;
+    local.tm_min = 3;
+    local.tm_sec = 22;
+    local.tm_isdst = -1;
+    TTrip trip;
+    trip.rule = rule;
+    trip.reading = reading;
+    trip.wall = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    return TripText(trip);
+}
+
 struct TextCase
 {
     const char *name;
@@ -110,6 +195,78 @@ const TextCase kTexts[] = {
     {"NearlyAPattern", [] { return std::string("Device lost:"); },
      "Device lost:", "Device lost:", "Device lost:"},
     {"Empty", [] { return std::string(); }, "", "", ""},
+    // The program layer's, whole and composed; a part that is a text of its own is shown in the
+    // user's language too, a cell the user wrote as it is.
+    {"RampWhole", [] { return RampProblem(2, 3); }, "No such channel", "No such channel",
+     "没有该通道"},
+    {"RampCount", [] { return RampProblem(0, 20000); }, "A ramp has at most 10000 steps",
+     "A ramp has at most 10000 steps", "斜坡最多 10000 步"},
+    {"NoSteps", [] { return FirstBadRow({}, OutputMode::Independent)->Text(); },
+     "The program has no steps", "The program has no steps", "程序没有步骤"},
+    {"RowBeyond", [] { return BadRow(StepWith(0, true, 99), OutputMode::Independent); },
+     "Row 1: CH1 99 V is beyond 32 V", "Row 1: CH1 99 V is beyond 32 V",
+     "第 1 行: CH1 99 V 超出 32 V"},
+    {"RowMode", [] { return BadRow(StepWith(1, true, 5), OutputMode::Parallel); },
+     "Row 1: CH2 voltage is not set in parallel mode",
+     "Row 1: CH2 voltage is not set in parallel mode", "第 1 行: 并联模式下不设置 CH2 电压"},
+    {"CsvCell", [] { return CsvProblem("duration_s,vset1_V\n1,abc\n"); },
+     "Row 1: CH1 voltage \"abc\" is not a number", "Row 1: CH1 voltage \"abc\" is not a number",
+     "第 1 行: CH1 电压“abc”不是数值"},
+    {"CsvCellKept", [] { return CsvProblem("duration_s,output\n1,series\n"); },
+     "Row 1: output \"series\" is not on, off or blank",
+     "Row 1: output \"series\" is not on, off or blank",
+     "第 1 行: 输出“series”不是 on、off 或空白"},
+    {"CsvColumn", [] { return CsvProblem("duration_s,volts\n"); },
+     "Not a program: no column is called \"volts\"", "Not a program: no column is called \"volts\"",
+     "不是程序: 没有名为“volts”的列"},
+    {"CsvEmpty", [] { return CsvProblem("\n"); }, "Not a program: the file is empty",
+     "Not a program: the file is empty", "不是程序: 文件为空"},
+    {"NotStartedUnlinked", [] { return NotStarted(false, ProgramStep{}); },
+     "Program not started: not linked, nothing more is sent",
+     "Program not started: not linked, nothing more is sent", "程序未启动: 未连接, 不再发送"},
+    {"NotStartedRow",
+     [] {
+         ProgramStep step;
+         step.durationMs = 500;
+         return NotStarted(true, step);
+     },
+     "Program not started: Row 1: Duration below 1 s",
+     "Program not started: Row 1: Duration below 1 s", "程序未启动: 第 1 行: 持续时间小于 1 s"},
+    {"Running", [] { return Running(2, 0, 1, 250000); }, "Program: step 3 of 12, 00:04:10 left",
+     "Program: step 3 of 12, 00:04:10 left", "程序: 第 3/12 步, 剩余 00:04:10"},
+    {"RunningPasses", [] { return Running(2, 1, 5, 250000); },
+     "Program: step 3 of 12, pass 2 of 5, 00:04:10 left",
+     "Program: step 3 of 12, pass 2 of 5, 00:04:10 left",
+     "程序: 第 3/12 步, 第 2/5 遍, 剩余 00:04:10"},
+    {"RunningUntilStopped", [] { return Running(2, 1, 0, 0); },
+     "Program: step 3 of 12, pass 2, until stopped", "Program: step 3 of 12, pass 2, until stopped",
+     "程序: 第 3/12 步, 第 2 遍, 直到停止"},
+    {"PausedByHand", [] { return std::string("Program paused: manual change, step 3 of 12"); },
+     "Program paused: manual change, step 3 of 12", "Program paused: manual change, step 3 of 12",
+     "程序已暂停: 手动更改, 第 3/12 步"},
+    {"EndNotOff", [] { return std::string("Program ended; output not switched off: Not linked"); },
+     "Program ended; output not switched off: Not linked",
+     "Program ended; output not switched off: Not linked", "程序已结束; 输出未关闭: 未连接"},
+    {"Rule", [] { return RuleText(Rule(2, RuleKind::TimeOn, 60, 1)); }, "CH2 time on reached 60 s",
+     "CH2 time on reached 60 s", "CH2 输出时间达到 60 s"},
+    {"RuleCurrent", [] { return RuleText(Rule(1, RuleKind::CurrentBelow, 0.5, 1)); },
+     "CH1 current below 0.500 A", "CH1 current below 0.500 A", "CH1 电流低于 0.500 A"},
+    {"Trip", [] { return Trip(Rule(1, RuleKind::CurrentBelow, 0.1, 3), 0.098); },
+     "Stopped: CH1 current 0.098 A below 0.100 A for 3 samples, 14:03:22",
+     "Stopped: CH1 current 0.098 A below 0.100 A for 3 samples, 14:03:22",
+     "已停止: CH1 电流 0.098 A 低于 0.100 A, 连续 3 个样本, 14:03:22"},
+    {"TripOneSample", [] { return Trip(Rule(2, RuleKind::EnergyReached, 1.5, 1), 1.5); },
+     "Stopped: CH2 energy 1.500 Wh reached 1.500 Wh for 1 sample, 14:03:22",
+     "Stopped: CH2 energy 1.500 Wh reached 1.500 Wh for 1 sample, 14:03:22",
+     "已停止: CH2 能量 1.500 Wh 达到 1.500 Wh, 连续 1 个样本, 14:03:22"},
+    {"ProgramTripped",
+     [] {
+         return std::string(
+             "Program stopped: CH1 time on 61 s reached 60 s for 1 sample, 14:03:22");
+     },
+     "Program stopped: CH1 time on 61 s reached 60 s for 1 sample, 14:03:22",
+     "Program stopped: CH1 time on 61 s reached 60 s for 1 sample, 14:03:22",
+     "程序已停止: CH1 输出时间 61 s 达到 60 s, 连续 1 个样本, 14:03:22"},
 };
 
 class ControlTexts : public ::testing::TestWithParam<TextCase>
