@@ -3,6 +3,8 @@
 
 #include "ui/TrendWindow.h"
 
+#include "ui/PanelText.h"
+
 #include <QBrush>
 #include <QChart>
 #include <QDateTimeAxis>
@@ -69,7 +71,7 @@ void TTrendWindow::MakeMarks()
         c.marks.clear();
         c.labels.clear();
         for (size_t k = 0; k < trips_.size(); ++k) {
-            const QString rule = QString::fromStdString(RuleText(trips_[k].rule));
+            const QString rule = PanelText(RuleText(trips_[k].rule));
             auto *mark = new QLineSeries;
             mark->setObjectName(QStringLiteral("Trip%1_%2").arg(channel).arg(k));
             mark->setName(rule);
