@@ -4,6 +4,7 @@
 // and every text as written under C. The errors come the way a user meets them, from psusim.
 
 #include "tests/e2e/SessionFixture.h"
+#include "tests/support/LocaleTestName.h"
 #include "ui/Translation.h"
 
 #include <QMenu>
@@ -114,12 +115,6 @@ TEST_P(LanguageSession, LineThePortRefusesShowsTheSendFailureBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageSession, ::testing::ValuesIn(kLanguages),
-                         [](const auto &info) {
-                             std::string name = info.param.locale;
-                             for (char &c : name)
-                                 if (c == '_')
-                                     c = 'x';
-                             return name;
-                         });
+                         LocaleTestName());
 
 } // namespace

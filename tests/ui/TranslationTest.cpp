@@ -13,6 +13,7 @@
 #include "program/Ramp.h"
 #include "program/StepValidation.h"
 #include "program/StopRule.h"
+#include "tests/support/LocaleTestName.h"
 #include "ui/PanelText.h"
 
 #include <QLocale>
@@ -51,13 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, TranslationChoice,
                          ::testing::Values(LocaleCase{"C", false}, LocaleCase{"POSIX", false},
                                            LocaleCase{"de_DE", false}, LocaleCase{"en_US", true},
                                            LocaleCase{"en_GB", true}, LocaleCase{"zh_CN", true}),
-                         [](const auto &info) {
-                             std::string name = info.param.locale;
-                             for (char &c : name)
-                                 if (c == '_')
-                                     c = 'x';
-                             return name;
-                         });
+                         LocaleTestName());
 
 TEST(TranslationChoice, GoneTranslationLeavesTheOriginalTexts)
 {
