@@ -3,6 +3,7 @@
 
 #include "control/PanelTexts.h"
 #include "ui/ProgramTextPatterns.h"
+#include "ui/Translation.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -82,7 +83,8 @@ const std::vector<Pattern> &Patterns()
 QString PanelText(const std::string &text)
 {
     const QString original = QString::fromStdString(text);
-    if (text.empty())
+    // Without a translation the text is shown exactly as written, never rebuilt from a pattern.
+    if (text.empty() || !Translation::AnyInstalled())
         return original;
     const QString whole = QCoreApplication::translate(kContext, text.c_str());
     if (whole != original)

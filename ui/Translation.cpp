@@ -11,6 +11,8 @@ const char kTranslations[] = ":/i18n";
 
 } // namespace
 
+int Translation::installed_ = 0;
+
 Translation::Translation(const QLocale &locale)
 {
     // uiLanguages() of the C locale can still list what LANGUAGE names; C means no translation.
@@ -21,6 +23,7 @@ Translation::Translation(const QLocale &locale)
     if (!own_)
         return;
     QCoreApplication::installTranslator(&panel_);
+    ++installed_;
     qtOwn_ = qt_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (qtOwn_)
@@ -31,6 +34,8 @@ Translation::~Translation()
 {
     if (qtOwn_)
         QCoreApplication::removeTranslator(&qt_);
-    if (own_)
+    if (own_) {
         QCoreApplication::removeTranslator(&panel_);
+        --installed_;
+    }
 }

@@ -19,10 +19,13 @@ public:
 
     // The panel's own translation was found and installed.
     bool Installed() const { return own_; }
+    // Some Translation has the panel's own installed right now. UI thread.
+    static bool AnyInstalled() { return installed_ > 0; }
 
 private:
     QTranslator panel_;
     QTranslator qt_;
     bool own_ = false;
     bool qtOwn_ = false;
+    static int installed_;
 };
