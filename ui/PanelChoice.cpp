@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/PanelChoice.h"
 
-#include "ui/RemoteChoice.h"
+#include "ui/SettingsFile.h"
 
 #include <QFile>
 #include <QSettings>
@@ -26,7 +26,7 @@ bool IsText(const QByteArray &bytes)
             return false;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
+    (void)decoder.decode(bytes);
     return !decoder.hasError();
 }
 
@@ -37,7 +37,7 @@ QString Quoted(const QString &text)
 
 void Save(const QString &key, const QVariant &value)
 {
-    QSettings settings(RemoteSettingsPath(), QSettings::IniFormat);
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QLatin1String(kGroup));
     // Another version's keys may not mean what ours do.
     if (settings.value(kVersionKey).toString() != QLatin1String(kVersion))
@@ -53,7 +53,7 @@ void Save(const QString &key, const QVariant &value)
 PanelChoice LoadPanelChoice(const QStringList &portNames, QString &problem)
 {
     problem.clear();
-    const QString path = RemoteSettingsPath();
+    const QString path = SettingsFilePath();
     QFile file(path);
     if (!file.exists())
         return {};

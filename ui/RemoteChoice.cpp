@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/RemoteChoice.h"
 
+#include "ui/SettingsFile.h"
+
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
@@ -17,16 +18,9 @@ QHostAddress RemoteChoice::Address() const
     return network ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost);
 }
 
-QString RemoteSettingsPath()
-{
-    // Read afresh each time: the tests point XDG_CONFIG_HOME elsewhere between windows.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/psupanel/psupanel.conf");
-}
-
 RemoteChoice LoadRemoteChoice()
 {
-    QSettings settings(RemoteSettingsPath(), QSettings::IniFormat);
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QLatin1String(kGroup));
     RemoteChoice choice;
     // Only as written: QVariant would take any other text but "false" and "0" for on, and a
@@ -43,7 +37,7 @@ RemoteChoice LoadRemoteChoice()
 
 void SaveRemoteChoice(const RemoteChoice &choice)
 {
-    QSettings settings(RemoteSettingsPath(), QSettings::IniFormat);
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("enabled"), choice.enabled);
     settings.setValue(QStringLiteral("port"), static_cast<int>(choice.port));

@@ -18,8 +18,6 @@ struct RemoteChoice
     QHostAddress Address() const;
 };
 
-// The settings file, under the configuration folder of the moment.
-QString RemoteSettingsPath();
 // What was saved; the defaults (off, 5025, loopback) for anything missing or unreadable.
 RemoteChoice LoadRemoteChoice();
 void SaveRemoteChoice(const RemoteChoice &choice);

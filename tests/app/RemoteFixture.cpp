@@ -3,6 +3,7 @@
 
 #include "control/Init.h"
 #include "tests/support/EventWait.h"
+#include "ui/SettingsFile.h"
 
 #include <QAction>
 #include <QFile>
@@ -62,7 +63,7 @@ std::string RemoteFixture::RemoteStatus()
 
 bool RemoteFixture::SettingsSaved() const
 {
-    return QFile::exists(RemoteSettingsPath());
+    return QFile::exists(SettingsFilePath());
 }
 
 void RemoteFixture::Restart()

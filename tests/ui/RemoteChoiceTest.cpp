@@ -2,6 +2,7 @@
 // The remote control choice kept in $XDG_CONFIG_HOME/psupanel/psupanel.conf: what is written
 // there, what is read back, and the defaults for a file that is missing or holds nonsense.
 #include "ui/RemoteChoice.h"
+#include "ui/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,7 @@ void ExpectChoice(const RemoteChoice &choice, bool enabled, quint16 port, bool n
 
 TEST_F(RemoteChoiceTest, LivesInThePanelsFileUnderTheConfigurationFolder)
 {
-    EXPECT_EQ(RemoteSettingsPath(), File());
+    EXPECT_EQ(SettingsFilePath(), File());
 }
 
 TEST_F(RemoteChoiceTest, NothingSavedIsOffOnTheDefaultPortForThisComputer)
