@@ -89,25 +89,97 @@ std::string_view NextField(std::string_view &line)
     return field;
 }
 
-std::string ReadWhole(const char *path)
+// What one line of a table says of the socket looked for.
+enum class Row { Other, Owned, Unowned };
+
+Row CheckRow(std::string_view line, const SocketEndpoint &local, const SocketEndpoint &remote,
+             uid_t &owner)
 {
-    std::string text;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+    const std::string_view slot = NextField(line);
+    if (slot.empty() || slot.back() != ':')
+        return Row::Other; // the heading, or not a row
+    const auto rowLocal = ParseEndpoint(NextField(line));
+    const auto rowRemote = ParseEndpoint(NextField(line));
+    if (!rowLocal || !rowRemote || !(*rowLocal == local) || !(*rowRemote == remote))
+        return Row::Other;
+    for (int skipped = 0; skipped < 4; ++skipped)
+        NextField(line); // st, the queues, the timer, retransmits
+    unsigned long long uid = 0;
+    unsigned long long inode = 0;
+    if (!DecimalValue(NextField(line), uid))
+        return Row::Unowned;
+    NextField(line); // timeout
+    if (!DecimalValue(NextField(line), inode) || inode == 0)
+        return Row::Unowned;
+    owner = static_cast<uid_t>(uid);
+    return Row::Owned;
+}
+
+// A row is about 150 bytes; a longer piece without a line end is no row of ours.
+constexpr std::size_t kMaxRow = 1024;
+
+// The matching row's answer in one table file, read a piece at a time up to that row. Nothing
+// either when the file has no such row (found is then false) or when the row has no owner.
+std::optional<uid_t> ScanTable(const std::string &path, const SocketEndpoint &local,
+                               const SocketEndpoint &remote, bool &found)
+{
+    found = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return text;
+        return std::nullopt;
+    std::optional<uid_t> answer;
+    std::string partial;   // a row cut between two reads
+    bool skipping = false; // within an overlong line, up to its end
     char buffer[16384];
-    for (;;) {
+    const auto take = [&](std::string_view line) {
+        uid_t owner = 0;
+        const Row row = CheckRow(line, local, remote, owner);
+        if (row == Row::Other)
+            return false;
+        found = true;
+        if (row == Row::Owned)
+            answer = owner;
+        return true;
+    };
+    for (bool done = false; !done;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
+        if (n < 0 && errno == EINTR)
             continue;
-        } else {
+        if (n <= 0) {
+            if (!skipping && !partial.empty())
+                take(partial);
             break;
+        }
+        std::string_view piece(buffer, static_cast<std::size_t>(n));
+        while (!piece.empty()) {
+            const std::size_t end = piece.find('\n');
+            const std::string_view head = piece.substr(0, end);
+            piece.remove_prefix(end == std::string_view::npos ? piece.size() : end + 1);
+            if (end == std::string_view::npos) {
+                // The rest of this row comes with the next read.
+                if (!skipping && partial.size() + head.size() <= kMaxRow)
+                    partial.append(head);
+                else
+                    skipping = true;
+                break;
+            }
+            if (!skipping) {
+                if (partial.empty()) {
+                    done = take(head);
+                } else {
+                    partial.append(head);
+                    done = partial.size() <= kMaxRow && take(partial);
+                }
+            }
+            partial.clear();
+            skipping = false;
+            if (done)
+                break;
         }
     }
     ::close(fd);
-    return text;
+    return answer;
 }
 
 } // namespace
@@ -146,35 +218,31 @@ std::optional<uid_t> FindSocketOwner(std::string_view table, const SocketEndpoin
 {
     while (!table.empty()) {
         const std::size_t end = table.find('\n');
-        std::string_view line = table.substr(0, end);
+        const std::string_view line = table.substr(0, end);
         table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
-
-        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
-        const std::string_view slot = NextField(line);
-        if (slot.empty() || slot.back() != ':')
-            continue; // the heading, or not a row
-        const auto rowLocal = ParseEndpoint(NextField(line));
-        const auto rowRemote = ParseEndpoint(NextField(line));
-        if (!rowLocal || !rowRemote || !(*rowLocal == local) || !(*rowRemote == remote))
-            continue;
-        for (int skipped = 0; skipped < 4; ++skipped)
-            NextField(line); // st, the queues, the timer, retransmits
-        unsigned long long uid = 0;
-        unsigned long long inode = 0;
-        if (!DecimalValue(NextField(line), uid))
-            return std::nullopt;
-        NextField(line); // timeout
-        if (!DecimalValue(NextField(line), inode) || inode == 0)
-            return std::nullopt;
-        return static_cast<uid_t>(uid);
+        uid_t owner = 0;
+        switch (CheckRow(line, local, remote, owner)) {
+        case Row::Other: break;
+        case Row::Owned: return owner;
+        case Row::Unowned: return std::nullopt;
+        }
     }
     return std::nullopt;
 }
 
 std::optional<uid_t> LookUpSocketOwner(const SocketEndpoint &local, const SocketEndpoint &remote)
 {
-    for (const char *path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        if (const auto owner = FindSocketOwner(ReadWhole(path), local, remote))
+    static const std::vector<std::string> kTables{"/proc/net/tcp", "/proc/net/tcp6"};
+    return LookUpSocketOwner(local, remote, kTables);
+}
+
+std::optional<uid_t> LookUpSocketOwner(const SocketEndpoint &local, const SocketEndpoint &remote,
+                                       const std::vector<std::string> &tables)
+{
+    for (const std::string &path : tables) {
+        bool found = false;
+        const auto owner = ScanTable(path, local, remote, found);
+        if (found)
             return owner;
     }
     return std::nullopt;

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace remote {
 
@@ -38,7 +40,11 @@ struct SocketEndpoint
 std::optional<uid_t> FindSocketOwner(std::string_view table, const SocketEndpoint &local,
                                      const SocketEndpoint &remote);
 
-// FindSocketOwner over this machine's /proc/net/tcp and then /proc/net/tcp6.
+// FindSocketOwner over this machine's /proc/net/tcp and then /proc/net/tcp6, or over the files
+// named by tables. Each is read piece by piece and no further than the matching row, so that
+// the time taken depends on where the row is rather than on how many sockets there are.
 std::optional<uid_t> LookUpSocketOwner(const SocketEndpoint &local, const SocketEndpoint &remote);
+std::optional<uid_t> LookUpSocketOwner(const SocketEndpoint &local, const SocketEndpoint &remote,
+                                       const std::vector<std::string> &tables);
 
 } // namespace remote

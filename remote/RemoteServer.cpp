@@ -4,15 +4,21 @@
 #include "remote/PeerOwner.h"
 #include "remote/ScpiError.h"
 
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace remote {
 
@@ -54,6 +60,95 @@ std::string EndpointText(const QHostAddress &address, quint16 port)
     return (host + QLatin1Char(':') + QString::number(port)).toStdString();
 }
 
+void KeepAlive(qintptr descriptor)
+{
+    const int fd = static_cast<int>(descriptor);
+    const int on = 1;
+    const int idle = RemoteServer::kKeepAliveIdleS;
+    const int interval = RemoteServer::kKeepAliveIntervalS;
+    const int count = RemoteServer::kKeepAliveCount;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+// Looks up connections' owners on a thread of its own, one after another, and hands each answer
+// to the UI thread as a queued call on context. Reading the tables takes as long as they are
+// large, which the UI thread must not wait for. The thread starts with the first question and
+// ends with this object, which must go before context.
+class OwnerLookups
+{
+public:
+    using Answer = std::function<void(std::uint64_t serial, std::optional<uid_t> owner)>;
+
+    OwnerLookups(QObject &context, Answer answer) : context_(context), answer_(std::move(answer)) {}
+    ~OwnerLookups()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    OwnerLookups(const OwnerLookups &) = delete;
+    OwnerLookups &operator=(const OwnerLookups &) = delete;
+
+    void Ask(std::uint64_t serial, const SocketEndpoint &peer, const SocketEndpoint &ours,
+             const std::vector<std::string> &tables)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            questions_.push_back({serial, peer, ours, tables});
+        }
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { Run(); });
+        wake_.notify_one();
+    }
+
+private:
+    struct Question
+    {
+        std::uint64_t serial;
+        SocketEndpoint peer, ours;
+        std::vector<std::string> tables;
+    };
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !questions_.empty(); });
+            if (stop_)
+                return;
+            const Question question = std::move(questions_.front());
+            questions_.pop_front();
+            lock.unlock();
+            // The peer's socket ends at our address: its row lists the peer as local, us as
+            // remote.
+            const std::optional<uid_t> owner =
+                question.tables.empty()
+                    ? LookUpSocketOwner(question.peer, question.ours)
+                    : LookUpSocketOwner(question.peer, question.ours, question.tables);
+            QMetaObject::invokeMethod(
+                &context_,
+                [answer = answer_, serial = question.serial, owner] { answer(serial, owner); },
+                Qt::QueuedConnection);
+            lock.lock();
+        }
+    }
+
+    QObject &context_;
+    const Answer answer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Question> questions_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 } // namespace
 
 struct Connection
@@ -67,16 +162,32 @@ struct Connection
     // Removed while its lines were being handed on: the socket, ended once that is over.
     QTcpSocket *retired = nullptr;
     bool retiredCut = false;
-    bool peerGone = false; // closed by the peer while its lines were being handed on
+    bool peerGone = false;     // closed by the peer while its lines were being handed on
+    QTimer *silence = nullptr; // network mode: restarted by every read
+};
+
+// A connection whose owner is being looked up: not yet a client, nothing read from it.
+struct Awaiting
+{
+    std::uint64_t serial = 0;
+    QTcpSocket *socket = nullptr;
+    std::string peer;
 };
 
 struct RemoteServer::Impl
 {
     Impl(RemoteServer &q, LineHandler &handler) : q(q), handler(handler) {}
+    // The look-up thread ends while the context its answers go to is still there.
+    ~Impl() { lookups.reset(); }
 
     void Accept();
-    // Why this connection may not be a client: the reply's text, or empty when it may.
-    std::string Refusal(const QTcpSocket &socket) const;
+    // Why no new connection may come now: the reply's text, or empty when one may. Nothing of
+    // the connection is looked at.
+    std::string EarlyRefusal();
+    // The owner of an awaited connection is known (or cannot be found).
+    void OwnerKnown(std::uint64_t serial, std::optional<uid_t> owner);
+    // Makes a connection a client and hands the handler what it sent so far.
+    void Admit(QTcpSocket *socket, const std::string &peer);
     void Refuse(QTcpSocket *socket, const std::string &peer, const std::string &reason);
     void Deliver(const std::shared_ptr<Connection> &client);
     void PeerClosed(const std::shared_ptr<Connection> &client);
@@ -86,6 +197,7 @@ struct RemoteServer::Impl
     // caller, from the event loop.
     void Remove(const std::shared_ptr<Connection> &client, Ending ending, bool tellLater = false);
     void RemoveAll();
+    void DropAwaiting();
     // Closes a socket no longer a client's (after its replies, unless cut) and deletes it.
     void End(QTcpSocket *socket, Ending ending);
     // Tells the handler of the clients removed and not yet told of.
@@ -96,7 +208,18 @@ struct RemoteServer::Impl
     QTcpServer server;
     std::vector<std::shared_ptr<Connection>> clients;
     std::vector<ClientId> untold;
+    std::vector<Awaiting> awaiting;
+    std::uint64_t nextSerial = 1;
     int refusing = 0;
+    bool loopbackOnly = false; // listening on a loopback address
+    // The connection rate: tokens left, refilled with time, one taken by each connection.
+    int burst = kConnectionBurst;
+    double perSecond = kConnectionsPerSecond;
+    double tokens = kConnectionBurst;
+    std::chrono::steady_clock::time_point refilled = std::chrono::steady_clock::now();
+    int idleMs = kNetworkIdleMs;
+    std::vector<std::string> ownerTables; // empty: the kernel's
+    std::unique_ptr<OwnerLookups> lookups;
     // The context of every connection to a socket; it goes before the server (and the sockets
     // it holds), so that nothing reaches this object while they are torn down.
     QObject context;
@@ -106,51 +229,103 @@ void RemoteServer::Impl::Accept()
 {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
         const std::string peer = EndpointText(socket->peerAddress(), socket->peerPort());
-        const std::string reason = Refusal(*socket);
+        KeepAlive(socket->socketDescriptor());
+        // The limits come before anything that costs: a process connecting in a loop is turned
+        // away without a look-up.
+        const std::string reason = EarlyRefusal();
         if (!reason.empty()) {
             Refuse(socket, peer, reason);
             continue;
         }
-        auto client = std::make_shared<Connection>();
-        client->peer = peer;
-        client->socket = socket;
         socket->setReadBufferSize(kReadChunk);
-        const std::weak_ptr<Connection> weak = client;
-        QObject::connect(socket, &QTcpSocket::readyRead, &context, [this, weak] {
-            if (const auto c = weak.lock())
-                Deliver(c);
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, &context, [this, weak] {
-            if (const auto c = weak.lock())
-                PeerClosed(c);
-        });
-        clients.push_back(client);
-        client->id = handler.Connected(peer, [this, weak](const std::string &line) {
-            if (const auto c = weak.lock())
-                Write(c, line);
-        });
-        client->known = true;
-        emit q.ClientsChanged();
-        // Bytes that came with the connection raise no readyRead of their own.
-        Deliver(client);
+        const SocketEndpoint peerEnd = EndpointOf(socket->peerAddress(), socket->peerPort());
+        // On loopback every connection is this machine's, whatever address its client bound:
+        // each one's owner is looked up. On the network, one from loopback is too.
+        if (!loopbackOnly && !peerEnd.IsLoopback()) {
+            Admit(socket, peer);
+            continue;
+        }
+        if (!lookups) {
+            lookups = std::make_unique<OwnerLookups>(
+                context, [this](std::uint64_t serial, std::optional<uid_t> owner) {
+                    OwnerKnown(serial, owner);
+                });
+        }
+        const std::uint64_t serial = nextSerial++;
+        awaiting.push_back({serial, socket, peer});
+        lookups->Ask(serial, peerEnd, EndpointOf(socket->localAddress(), socket->localPort()),
+                     ownerTables);
     }
 }
 
-std::string RemoteServer::Impl::Refusal(const QTcpSocket &socket) const
+std::string RemoteServer::Impl::EarlyRefusal()
 {
-    const SocketEndpoint peer = EndpointOf(socket.peerAddress(), socket.peerPort());
-    if (peer.IsLoopback()) {
-        // The peer's socket ends at our address: its row lists the peer as local, us as remote.
-        const auto owner =
-            LookUpSocketOwner(peer, EndpointOf(socket.localAddress(), socket.localPort()));
-        if (!owner)
-            return "the connection's owner cannot be found";
-        if (*owner != ::getuid())
-            return "the connection belongs to another user";
-    }
-    if (clients.size() >= static_cast<std::size_t>(kMaxClients))
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - refilled).count();
+    refilled = now;
+    tokens = std::min<double>(burst, tokens + seconds * perSecond);
+    if (tokens < 1)
+        return "too many connections in a short time";
+    tokens -= 1;
+    if (clients.size() + awaiting.size() >= static_cast<std::size_t>(kMaxClients))
         return "too many clients";
     return {};
+}
+
+void RemoteServer::Impl::OwnerKnown(std::uint64_t serial, std::optional<uid_t> owner)
+{
+    const auto it = std::find_if(awaiting.begin(), awaiting.end(),
+                                 [serial](const Awaiting &a) { return a.serial == serial; });
+    if (it == awaiting.end())
+        return; // dropped meanwhile
+    const Awaiting entry = *it;
+    awaiting.erase(it);
+    if (!owner)
+        Refuse(entry.socket, entry.peer, "the connection's owner cannot be found");
+    else if (*owner != ::getuid())
+        Refuse(entry.socket, entry.peer, "the connection belongs to another user");
+    else
+        Admit(entry.socket, entry.peer);
+}
+
+void RemoteServer::Impl::Admit(QTcpSocket *socket, const std::string &peer)
+{
+    auto client = std::make_shared<Connection>();
+    client->peer = peer;
+    client->socket = socket;
+    const std::weak_ptr<Connection> weak = client;
+    QObject::connect(socket, &QTcpSocket::readyRead, &context, [this, weak] {
+        if (const auto c = weak.lock())
+            Deliver(c);
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, &context, [this, weak] {
+        if (const auto c = weak.lock())
+            PeerClosed(c);
+    });
+    if (!loopbackOnly) {
+        client->silence = new QTimer(socket);
+        client->silence->setSingleShot(true);
+        client->silence->setInterval(idleMs);
+        QObject::connect(client->silence, &QTimer::timeout, &context, [this, weak] {
+            const auto c = weak.lock();
+            if (c && c->socket && c->known)
+                emit q.ClientSilent(c->id);
+        });
+        client->silence->start();
+    }
+    clients.push_back(client);
+    client->id = handler.Connected(peer, [this, weak](const std::string &line) {
+        if (const auto c = weak.lock())
+            Write(c, line);
+    });
+    client->known = true;
+    emit q.ClientsChanged();
+    // Bytes that came with the connection, or while its owner was looked up, raise no readyRead
+    // of their own; nor does an end that came meanwhile.
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        Deliver(client);
+    else
+        PeerClosed(client);
 }
 
 void RemoteServer::Impl::Refuse(QTcpSocket *socket, const std::string &peer,
@@ -191,6 +366,8 @@ void RemoteServer::Impl::Deliver(const std::shared_ptr<Connection> &client)
         const qint64 n = client->socket->read(buffer, sizeof buffer);
         if (n <= 0)
             break;
+        if (client->silence)
+            client->silence->start();
         for (const ReceivedLine &line :
              client->splitter.Feed({buffer, static_cast<std::size_t>(n)})) {
             handler.Received(client->id, line);
@@ -239,6 +416,8 @@ void RemoteServer::Impl::Remove(const std::shared_ptr<Connection> &entry, Ending
     if (!socket)
         return;
     client->socket = nullptr;
+    if (client->silence)
+        client->silence->stop();
     clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
     QObject::disconnect(socket, nullptr, &context, nullptr);
     if (client->delivering) {
@@ -280,8 +459,19 @@ void RemoteServer::Impl::TellGone()
 
 void RemoteServer::Impl::RemoveAll()
 {
+    DropAwaiting();
     while (!clients.empty())
         Remove(clients.front(), Ending::Graceful);
+}
+
+void RemoteServer::Impl::DropAwaiting()
+{
+    // Their answers, when they come, find nothing.
+    for (const Awaiting &entry : awaiting) {
+        entry.socket->abort();
+        entry.socket->deleteLater();
+    }
+    awaiting.clear();
 }
 
 RemoteServer::RemoteServer(LineHandler &handler, QObject *parent)
@@ -306,6 +496,7 @@ bool RemoteServer::Listen(const QHostAddress &address, quint16 port, std::string
             *error = impl_->server.errorString().toStdString();
         return false;
     }
+    impl_->loopbackOnly = EndpointOf(impl_->server.serverAddress(), 0).IsLoopback();
     emit ListeningChanged();
     return true;
 }
@@ -349,6 +540,23 @@ void RemoteServer::Disconnect(ClientId id)
             return;
         }
     }
+}
+
+void RemoteServer::SetConnectionRate(int burst, double perSecond)
+{
+    impl_->burst = std::max(1, burst);
+    impl_->perSecond = std::max(0.0, perSecond);
+    impl_->tokens = impl_->burst;
+}
+
+void RemoteServer::SetIdleTime(int ms)
+{
+    impl_->idleMs = std::max(1, ms);
+}
+
+void RemoteServer::SetOwnerTables(std::vector<std::string> paths)
+{
+    impl_->ownerTables = std::move(paths);
 }
 
 } // namespace remote

@@ -2,8 +2,10 @@
 #pragma once
 // The listening socket for remote clients (SCPI over raw TCP, one line per command). It accepts
 // connections within its limits, cuts their bytes into lines and hands them to the LineHandler,
-// and writes the handler's replies back. On loopback it refuses a connection whose socket is
-// owned by another user of this machine. UI thread only; the handler must outlive the server.
+// and writes the handler's replies back. Listening on loopback it refuses every connection whose
+// socket is not owned by this user (looked up off the UI thread, the connection unserved until
+// then); on another address, a connection from loopback alike. UI thread only; the handler must
+// outlive the server.
 
 #include "remote/LineHandler.h"
 
@@ -23,6 +25,16 @@ public:
     static constexpr int kMaxClients = 4;
     // Reply bytes waiting for a client that does not read; beyond them it is dropped.
     static constexpr qint64 kMaxUnsentBytes = 64 * 1024;
+    // New connections, whatever comes of them: a burst of this many, then this many a second.
+    static constexpr int kConnectionBurst = 20;
+    static constexpr double kConnectionsPerSecond = 10;
+    // TCP keepalive on every client: a peer that vanished is found after about two minutes of
+    // silence (idle, then count probes interval apart) and its slot freed.
+    static constexpr int kKeepAliveIdleS = 60;
+    static constexpr int kKeepAliveIntervalS = 10;
+    static constexpr int kKeepAliveCount = 6;
+    // Listening on the network: a client from which nothing came for this long is said silent.
+    static constexpr int kNetworkIdleMs = 10 * 60 * 1000;
 
     explicit RemoteServer(LineHandler &handler, QObject *parent = nullptr);
     ~RemoteServer() override;
@@ -44,11 +56,19 @@ public:
     std::vector<Client> Clients() const;
     void Disconnect(ClientId id);
 
+    // In place of kConnectionBurst and kConnectionsPerSecond, kNetworkIdleMs (for clients that
+    // come after), and the kernel's socket tables; tests change them.
+    void SetConnectionRate(int burst, double perSecond);
+    void SetIdleTime(int ms);
+    void SetOwnerTables(std::vector<std::string> paths);
+
 signals:
     void ListeningChanged();
     void ClientsChanged();
     // A connection turned away before it reached the handler, and why.
     void ConnectionRefused(const std::string &peer, const std::string &reason);
+    // Listening on the network: nothing came from this client for the idle time.
+    void ClientSilent(ClientId id);
 
 private:
     struct Impl;

@@ -20,28 +20,49 @@ RawClient::~RawClient()
     Close();
 }
 
-bool RawClient::Connect(const std::string &host, unsigned short port)
+namespace {
+
+// host as a socket address; length 0 when it is no numeric address.
+socklen_t SocketAddress(const std::string &host, unsigned short port, sockaddr_storage &address)
 {
-    sockaddr_storage address{};
-    socklen_t length = 0;
+    address = {};
     auto *v4 = reinterpret_cast<sockaddr_in *>(&address);
     auto *v6 = reinterpret_cast<sockaddr_in6 *>(&address);
     if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
         v4->sin_port = htons(port);
-        length = sizeof *v4;
-    } else if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+        return sizeof *v4;
+    }
+    if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
         v6->sin6_family = AF_INET6;
         v6->sin6_port = htons(port);
-        length = sizeof *v6;
-    } else {
-        return false;
+        return sizeof *v6;
     }
+    return 0;
+}
+
+} // namespace
+
+bool RawClient::Connect(const std::string &host, unsigned short port, const std::string &from)
+{
+    sockaddr_storage address{};
+    const socklen_t length = SocketAddress(host, port, address);
+    if (length == 0)
+        return false;
     fd_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0)
         return false;
     if (receiveBuffer_ > 0)
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer_, sizeof receiveBuffer_);
+    if (!from.empty()) {
+        sockaddr_storage local{};
+        const socklen_t localLength = SocketAddress(from, 0, local);
+        if (localLength == 0 ||
+            ::bind(fd_, reinterpret_cast<sockaddr *>(&local), localLength) != 0) {
+            Close();
+            return false;
+        }
+    }
     // The kernel completes the handshake from the listen queue, so this returns before the
     // server has even seen the connection.
     if (::connect(fd_, reinterpret_cast<sockaddr *>(&address), length) != 0) {
@@ -70,6 +91,15 @@ std::string RawClient::LocalText() const
     }
     inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
     return "[" + std::string(text) + "]:" + std::to_string(ntohs(v6->sin6_port));
+}
+
+unsigned short RawClient::LocalPort() const
+{
+    const std::string text = LocalText();
+    const std::size_t colon = text.rfind(':');
+    return colon == std::string::npos
+               ? 0
+               : static_cast<unsigned short>(std::stoi(text.substr(colon + 1)));
 }
 
 bool RawClient::Send(std::string_view bytes)

@@ -16,10 +16,12 @@ public:
     RawClient(const RawClient &) = delete;
     RawClient &operator=(const RawClient &) = delete;
 
-    // host is a numeric IPv4 or IPv6 address.
-    bool Connect(const std::string &host, unsigned short port);
+    // host is a numeric IPv4 or IPv6 address; from, when given, the address this end is bound
+    // to first (of the same family).
+    bool Connect(const std::string &host, unsigned short port, const std::string &from = {});
     // "127.0.0.1:40312" or "[::1]:40312": this end as the server sees it.
     std::string LocalText() const;
+    unsigned short LocalPort() const;
     // Sends all of bytes (waiting on the socket, not on the event loop: keep it small).
     bool Send(std::string_view bytes);
     void ShutdownWrite();
