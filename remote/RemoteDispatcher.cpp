@@ -294,6 +294,12 @@ std::string RemoteDispatcher::ControllerPeer() const
     return it == impl_->clients.end() ? std::string() : it->second->peer;
 }
 
+void RemoteDispatcher::ReleaseControl(ClientId client)
+{
+    if (impl_->controller == client)
+        impl_->SetController(std::nullopt);
+}
+
 void RemoteDispatcher::SetDeadlines(int busyMs, int sampleMs)
 {
     impl_->busyDeadlineMs = busyMs;

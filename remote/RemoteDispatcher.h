@@ -44,6 +44,8 @@ public:
     // The client holding control (the first that sent a setting), if any, and its peer.
     std::optional<ClientId> Controller() const;
     std::string ControllerPeer() const;
+    // Takes control from client if it holds it (as its SYST:LOCK:REL would); the client stays.
+    void ReleaseControl(ClientId client);
 
     // In place of kBusyDeadlineMs and kSampleDeadlineMs; tests shorten them.
     void SetDeadlines(int busyMs, int sampleMs);

@@ -554,6 +554,11 @@ void RemoteServer::SetIdleTime(int ms)
     impl_->idleMs = std::max(1, ms);
 }
 
+int RemoteServer::IdleTime() const
+{
+    return impl_->idleMs;
+}
+
 void RemoteServer::SetOwnerTables(std::vector<std::string> paths)
 {
     impl_->ownerTables = std::move(paths);

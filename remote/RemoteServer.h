@@ -60,6 +60,7 @@ public:
     // come after), and the kernel's socket tables; tests change them.
     void SetConnectionRate(int burst, double perSecond);
     void SetIdleTime(int ms);
+    int IdleTime() const;
     void SetOwnerTables(std::vector<std::string> paths);
 
 signals:

@@ -4,14 +4,27 @@
 #include "ui/Measurements.h"
 #include "ui/Programs.h"
 
+#include <QLocale>
+
 TRemote::TRemote(TPrograms &programs, TMeasurements &measurements, QObject *parent)
     : QObject(parent), programs_(programs), measurements_(measurements)
 {
     dispatcher_.SetAuthorityCheck([this] { return Authority(); });
     connect(&server_, &remote::RemoteServer::ListeningChanged, this, &TRemote::StatusChanged);
     connect(&server_, &remote::RemoteServer::ClientsChanged, this, &TRemote::StatusChanged);
-    connect(&dispatcher_, &remote::RemoteDispatcher::ControllerChanged, this,
-            &TRemote::StatusChanged);
+    connect(&dispatcher_, &remote::RemoteDispatcher::ControllerChanged, this, [this] {
+        if (dispatcher_.Controller())
+            silentPeer_.clear();
+        emit StatusChanged();
+    });
+    // On the network a client that vanished without a word would hold control for ever.
+    connect(&server_, &remote::RemoteServer::ClientSilent, this, [this](remote::ClientId id) {
+        if (dispatcher_.Controller() != id)
+            return;
+        silentPeer_ = dispatcher_.ControllerPeer();
+        silentMs_ = server_.IdleTime();
+        dispatcher_.ReleaseControl(id);
+    });
 }
 
 TRemote::~TRemote()
@@ -40,6 +53,7 @@ bool TRemote::Listen(const QHostAddress &address, quint16 port, std::string *err
     address_ = address;
     port_ = port;
     failure_.clear();
+    silentPeer_.clear();
     return true;
 }
 
@@ -49,6 +63,7 @@ void TRemote::Close()
     address_ = QHostAddress();
     port_ = 0;
     failure_.clear();
+    silentPeer_.clear();
 }
 
 std::string TRemote::Authority() const
@@ -68,5 +83,9 @@ QString TRemote::StatusText() const
     QString text = tr("Remote: ") + QString::fromStdString(listening);
     if (dispatcher_.Controller())
         text += tr(", controlled by ") + QString::fromStdString(dispatcher_.ControllerPeer());
+    else if (!silentPeer_.empty())
+        text += tr(", %1 lost control after %2 min of silence")
+                    .arg(QString::fromStdString(silentPeer_),
+                         QLocale().toString(silentMs_ / 60000.0, 'g', 3));
     return text;
 }

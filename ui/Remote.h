@@ -39,7 +39,8 @@ public:
     std::string Authority() const;
 
     // "Remote: 127.0.0.1:5025", with ", controlled by 127.0.0.1:40312" while a client holds
-    // control; empty while not listening.
+    // control, or that a client lost it by its silence until another takes it; empty while not
+    // listening.
     QString StatusText() const;
 
     remote::RemoteServer &Server() { return server_; }
@@ -58,4 +59,8 @@ private:
     QHostAddress address_;
     quint16 port_ = 0;
     std::string failure_;
+    // The peer that lost control by its silence, and after how long; empty once control is
+    // taken again.
+    std::string silentPeer_;
+    int silentMs_ = 0;
 };

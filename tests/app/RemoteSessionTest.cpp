@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Remote clients against psusim through the real socket and the real windows: the status bar
 // names the client in control, and a running program or a tripped stop rule keeps its authority
-// over every client's setting while queries are still answered.
+// over every client's setting while queries are still answered; on the network a client silent
+// too long loses control.
 
 #include "app/Startup.h"
 #include "tests/e2e/SessionFixture.h"
 #include "tests/support/LineClient.h"
 
 #include <QLabel>
+#include <QLocale>
+
+#include <ostream>
 
 #include <string>
 
@@ -16,14 +20,19 @@ namespace {
 class RemoteSession : public SessionFixture
 {
 protected:
-    // Listening on a free loopback port, COM1 opened and linked, as a start with options does.
-    void StartLinkedAndListening()
+    // Listening on a free port (of loopback unless another address is given), COM1 opened and
+    // linked, as a start with options does; idleMs, when given, shortens the network idle time.
+    void
+    StartLinkedAndListening(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost),
+                            int idleMs = 0)
     {
         port = FreePort();
         ASSERT_NE(port, 0);
+        if (idleMs > 0)
+            windows->Remote.Server().SetIdleTime(idleMs);
         StartOptions options;
         options.listen = true;
-        options.listenAddress = QHostAddress(QHostAddress::LocalHost);
+        options.listenAddress = address;
         options.listenPort = port;
         options.port = QStringLiteral("COM1");
         options.link = true;
@@ -116,5 +125,66 @@ TEST_F(RemoteSession, TrippedStopRuleKeepsItsAuthorityUntilAcknowledged)
     EXPECT_EQ(SetAndReadError("VOLT 4"), "0,\"No error\"");
     ASSERT_TRUE(WaitUntil([&] { return Text("Edit5") == "4.000"; }));
 }
+
+struct SilenceCase
+{
+    const char *name;
+    QHostAddress listen;
+    const char *listening; // the status bar's start, without the port
+    bool loses;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const SilenceCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class SilentClient : public RemoteSession, public ::testing::WithParamInterface<SilenceCase>
+{
+};
+
+// Long enough for a setting and its error query to go through on a busy machine.
+constexpr int kShortIdleMs = 3000;
+
+TEST_P(SilentClient, LosesControlOnTheNetworkOnlyAndTheStatusBarSaysSo)
+{
+    const SilenceCase &c = GetParam();
+    StartLinkedAndListening(c.listen, kShortIdleMs);
+    const std::string listening = c.listening + std::to_string(port);
+    EXPECT_EQ(SetAndReadError("VOLT 5"), "0,\"No error\"");
+    ASSERT_TRUE(windows->Remote.Dispatcher().Controller().has_value());
+    EXPECT_EQ(RemoteStatus(), listening + ", controlled by " + client.Peer());
+
+    LineClient other;
+    ASSERT_TRUE(other.Connect(QHostAddress::LocalHost, port));
+    if (!c.loses) {
+        // Several idle times of silence on loopback: control stays.
+        eventwait::Serve(3 * kShortIdleMs);
+        EXPECT_EQ(RemoteStatus(), listening + ", controlled by " + client.Peer());
+        EXPECT_EQ(other.Send("VOLT 6") ? other.Ask("SYST:ERR?").value_or("") : "",
+                  "-203,\"Command protected; another client controls the supply\"");
+        return;
+    }
+    // The other client speaks meanwhile: the silence is the controller's own.
+    const std::string lost = listening + ", " + client.Peer() + " lost control after " +
+                             QLocale().toString(kShortIdleMs / 60000.0, 'g', 3).toStdString() +
+                             " min of silence";
+    ASSERT_TRUE(WaitUntil([&] {
+        other.Ask("*IDN?");
+        return RemoteStatus() == lost;
+    })) << RemoteStatus();
+    EXPECT_FALSE(windows->Remote.Dispatcher().Controller().has_value());
+    EXPECT_TRUE(client.Connected());
+    // Another client may take control now; the status bar then names it.
+    EXPECT_EQ(other.Send("VOLT 6") ? other.Ask("SYST:ERR?").value_or("") : "", "0,\"No error\"");
+    ASSERT_TRUE(WaitUntil([&] { return Text("Edit5") == "6.000"; }));
+    EXPECT_EQ(RemoteStatus(), listening + ", controlled by " + other.Peer());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilentClient,
+    ::testing::Values(SilenceCase{"Network", QHostAddress(QHostAddress::AnyIPv4),
+                                  "Remote: 0.0.0.0:", true},
+                      SilenceCase{"Loopback", QHostAddress(QHostAddress::LocalHost),
+                                  "Remote: 127.0.0.1:", false}),
+    [](const ::testing::TestParamInfo<SilenceCase> &info) { return info.param.name; });
 
 } // namespace

@@ -7,11 +7,17 @@
 
 #include <ostream>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 using remote::FindSocketOwner;
+
 using remote::SocketEndpoint;
 
 namespace {
@@ -195,3 +201,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LoopbackCase> &info) { return info.param.name; });
 
 } // namespace
+
+// ---- Read from the files, a piece at a time ---------------------------------------------------
+
+struct FileCase
+{
+    const char *name;
+    std::vector<std::string> files; // written to tcp0, tcp1, ...; "-" for one that is not there
+    std::optional<uid_t> owner;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const FileCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class SocketOwnerInFiles : public ::testing::TestWithParam<FileCase>
+{
+};
+
+// Rows of other sockets, enough of them that the reads cut rows in two many times.
+std::string OtherRows(int count)
+{
+    std::string rows;
+    for (int i = 0; i < count; ++i) {
+        char port[16];
+        std::snprintf(port, sizeof port, "%04X", 1000 + i);
+        rows += Row("0100007F:" + std::string(port), "0100007F:13A1", "01", "1001", "7");
+    }
+    return rows;
+}
+
+TEST_P(SocketOwnerInFiles, IsTheMatchingRowsUidWhereverTheReadsEnd)
+{
+    const std::uint32_t one = 1;
+    std::uint8_t first = 0;
+    std::memcpy(&first, &one, 1);
+    if (first != 1)
+        GTEST_SKIP() << "the rows are written as a little-endian kernel prints them";
+    char pattern[] = "/tmp/psu-peer-owner-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < GetParam().files.size(); ++i) {
+        paths.push_back(dir + "/tcp" + std::to_string(i));
+        if (GetParam().files[i] == "-")
+            continue;
+        std::FILE *file = std::fopen(paths.back().c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(GetParam().files[i].data(), 1, GetParam().files[i].size(), file);
+        std::fclose(file);
+    }
+    EXPECT_EQ(remote::LookUpSocketOwner(kPeerEnd, kOurEnd, paths), GetParam().owner);
+    for (const std::string &path : paths)
+        std::remove(path.c_str());
+    ::rmdir(dir.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SocketOwnerInFiles,
+    ::testing::Values(
+        FileCase{"FarIntoALargeTable", {kHeading + OtherRows(2000) + kPeers + OtherRows(10)}, 1000},
+        FileCase{"EveryCutOfTheRow",
+                 {kHeading + OtherRows(109) + kPeers, kHeading + OtherRows(110) + kPeers,
+                  kHeading + OtherRows(111) + kPeers},
+                 1000},
+        FileCase{"InTheSecondFile", {kHeading + OtherRows(200), kHeading + kPeers}, 1000},
+        FileCase{"FirstFileMissing", {"-", kHeading + kPeers}, 1000},
+        FileCase{"InNeither", {kHeading + OtherRows(300), kHeading}, std::nullopt},
+        FileCase{
+            "FoundWithoutOwnerEndsTheSearch",
+            {kHeading + Row("0100007F:9C40", "0100007F:13A1", "05", "0", "0"), kHeading + kPeers},
+            std::nullopt},
+        FileCase{"OverlongLineSkipped", {kHeading + std::string(40000, 'x') + "\n" + kPeers}, 1000},
+        FileCase{"LastRowWithoutNewline", {kHeading + OtherRows(150) + NoNewline(kPeers)}, 1000}),
+    [](const ::testing::TestParamInfo<FileCase> &info) { return info.param.name; });

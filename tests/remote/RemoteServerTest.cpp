@@ -3,12 +3,17 @@
 // what a client may leave unread, listening and closing.
 #include "tests/remote/ServerFixture.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <ostream>
 
 #include <vector>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using remote::ReceivedLine;
 using remote::ScpiError;
@@ -403,3 +408,100 @@ TEST_F(Listening, ServerGoneTellsTheHandlerItsClientsAreGone)
     sink("after the server"); // writes nowhere, harms nothing
     EXPECT_TRUE(client.WaitForEnd(kDeadlineMs));
 }
+
+// The server's own end of a client's connection, found among this process's descriptors by its
+// two ends; -1 when there is none.
+int ServerEndOf(unsigned short serverPort, unsigned short clientPort)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+        const int fd = name.toInt();
+        sockaddr_storage local{}, peer{};
+        socklen_t localLength = sizeof local, peerLength = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0 ||
+            ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0 ||
+            local.ss_family != AF_INET || peer.ss_family != AF_INET)
+            continue;
+        if (ntohs(reinterpret_cast<sockaddr_in *>(&local)->sin_port) == serverPort &&
+            ntohs(reinterpret_cast<sockaddr_in *>(&peer)->sin_port) == clientPort)
+            return fd;
+    }
+    return -1;
+}
+
+int SocketOption(int fd, int level, int name)
+{
+    int value = -1;
+    socklen_t length = sizeof value;
+    return ::getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+}
+
+TEST_F(LinesFromClient, EveryClientHasKeepaliveThatFindsAVanishedPeerWithinMinutes)
+{
+    using remote::RemoteServer;
+    auto client = Join();
+    ASSERT_TRUE(client);
+    const int fd = ServerEndOf(port, client->LocalPort());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(SocketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(SocketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), RemoteServer::kKeepAliveIdleS);
+    EXPECT_EQ(SocketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), RemoteServer::kKeepAliveIntervalS);
+    EXPECT_EQ(SocketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), RemoteServer::kKeepAliveCount);
+    EXPECT_LE(RemoteServer::kKeepAliveIdleS +
+                  RemoteServer::kKeepAliveIntervalS * RemoteServer::kKeepAliveCount,
+              5 * 60);
+}
+
+struct SilenceCase
+{
+    const char *name;
+    QHostAddress listen;
+    bool said;
+
+    // Failures name the case, not its bytes.
+    friend void PrintTo(const SilenceCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class Silence : public ServerFixture, public ::testing::WithParamInterface<SilenceCase>
+{
+};
+
+constexpr int kShortIdleMs = 400;
+
+TEST_P(Silence, IsSaidOfAClientOnTheNetworkOnceAndNotOfOneThatSpeaks)
+{
+    server.SetIdleTime(kShortIdleMs);
+    Listen(GetParam().listen);
+    QSignalSpy silent(&server, &remote::RemoteServer::ClientSilent);
+    auto quiet = Join();
+    auto talking = Join();
+    ASSERT_TRUE(quiet && talking);
+    const remote::ClientId quietId = handler.clients.begin()->first;
+    if (!GetParam().said) {
+        eventwait::Serve(4 * kShortIdleMs);
+        EXPECT_EQ(silent.count(), 0);
+        return;
+    }
+    // The talking one sends more often than the idle time.
+    const bool saidOfQuiet = WaitFor([&] {
+        talking->Send("*IDN?\n");
+        eventwait::Serve(kShortIdleMs / 8);
+        return silent.count() >= 1;
+    });
+    ASSERT_TRUE(saidOfQuiet);
+    EXPECT_EQ(silent.at(0).at(0).value<remote::ClientId>(), quietId);
+    // Said once for one silence; a line starts the count again. The talking one, left alone,
+    // falls silent too.
+    ASSERT_TRUE(WaitFor([&] { return silent.count() >= 2; }));
+    EXPECT_NE(silent.at(1).at(0).value<remote::ClientId>(), quietId);
+    ASSERT_TRUE(quiet->Send("*IDN?\n"));
+    EXPECT_TRUE(WaitFor([&] { return silent.count() >= 3; }));
+    EXPECT_EQ(silent.at(2).at(0).value<remote::ClientId>(), quietId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Silence,
+                         ::testing::Values(SilenceCase{"Network", QHostAddress::AnyIPv4, true},
+                                           SilenceCase{"Loopback", QHostAddress::LocalHost, false}),
+                         [](const ::testing::TestParamInfo<SilenceCase> &info) {
+                             return info.param.name;
+                         });
