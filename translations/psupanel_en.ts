@@ -1086,6 +1086,10 @@
         <source>Cannot listen on %1: %2</source>
         <translation>Cannot listen on %1: %2</translation>
     </message>
+    <message>
+        <source>, %1 lost control after %2 min of silence</source>
+        <translation>, %1 lost control after %2 min of silence</translation>
+    </message>
 </context>
 <context>
     <name>TRemoteDialog</name>

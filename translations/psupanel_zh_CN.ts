@@ -1086,6 +1086,10 @@
         <source>Cannot listen on %1: %2</source>
         <translation>无法在 %1 上监听: %2</translation>
     </message>
+    <message>
+        <source>, %1 lost control after %2 min of silence</source>
+        <translation>, %1 静默 %2 分钟后失去控制</translation>
+    </message>
 </context>
 <context>
     <name>TRemoteDialog</name>
