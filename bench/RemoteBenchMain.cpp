@@ -2,6 +2,7 @@
 // psu_bench_remote: the SCPI socket's figures against psu_bench_sim over a pseudo-terminal, the
 // clients on threads of their own speaking plain TCP on loopback, in a process of its own.
 //   psu_bench_remote --sim PATH [--queries N] [--settings N] [--measures N] [--seconds S]
+//                    [--sockets N] [--look-up-only]
 
 #include "bench/BenchFigures.h"
 #include "bench/BenchRig.h"
@@ -31,6 +32,8 @@ struct Options
     int settings = 50;
     int measures = 8;
     int seconds = 20;
+    int pairs = 2500;        // loopback connections open for the owner look-up
+    bool lookUpOnly = false; // that phase alone
 };
 
 bool ParseOptions(int argc, char **argv, Options &options)
@@ -47,6 +50,10 @@ bool ParseOptions(int argc, char **argv, Options &options)
             options.measures = std::max(2, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--seconds") && more)
             options.seconds = std::max(5, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--sockets") && more)
+            options.pairs = std::max(1, std::atoi(argv[++i]) / 2);
+        else if (!std::strcmp(argv[i], "--look-up-only"))
+            options.lookUpOnly = true;
         else
             return false;
     }
@@ -69,6 +76,34 @@ std::string Stats(const std::vector<double> &ms)
 {
     return "n=" + std::to_string(ms.size()) + ", median " + FineMs(Median(ms)) + ", p99 " +
            FineMs(Percentile(ms, 99)) + ", max " + FineMs(Percentile(ms, 100));
+}
+
+void LookUpFigures(const OwnerLookUp &result, std::vector<Figure> &figures)
+{
+    std::printf("  owner look-up with %d sockets open: its row %s; a missing row %s\n",
+                result.sockets, Stats(result.foundMs).c_str(), Stats(result.missingMs).c_str());
+    std::printf("  UI-thread timer delay, quiet: %s\n", Stats(result.quietGapsMs).c_str());
+    std::printf("  the same, a client connecting in a loop: %s; %d connections, %d served, %d "
+                "refused\n",
+                Stats(result.loopGapsMs).c_str(), result.connections, result.admitted,
+                result.refused);
+    const std::string open = std::to_string(result.sockets) + " sockets open";
+    figures.push_back(
+        Figure::Judged("owner look-up on its own thread, " + open + " (max)",
+                       Ms(Percentile(result.foundMs, 100)) + " (" + Stats(result.foundMs) +
+                           "; a missing row, the whole " + "table: median " +
+                           FineMs(Median(result.missingMs)) + ")",
+                       "the table up to the row", "<= 50 ms (the client waits)",
+                       !result.foundMs.empty() && Percentile(result.foundMs, 100) <= 50));
+    const double quietMax = Percentile(result.quietGapsMs, 100);
+    const double loopMax = Percentile(result.loopGapsMs, 100);
+    figures.push_back(Figure::Judged(
+        "UI-thread timer delay while a client connects in a loop, " + open + " (max)",
+        Ms(loopMax) + " (p99 " + FineMs(Percentile(result.loopGapsMs, 99)) + ", " +
+            std::to_string(result.connections) + " connections, " + std::to_string(result.refused) +
+            " refused; quiet: max " + Ms(quietMax) + ")",
+        "the quiet delay", "<= the quiet delay + 5 ms",
+        result.connections > 0 && loopMax <= quietMax + 5));
 }
 
 int Run(const Options &options)
@@ -99,6 +134,23 @@ int Run(const Options &options)
         return 1;
     }
     const uint16_t port = PortOf(server.ListenText());
+    const int lookUpSeconds = std::min(options.seconds, 10);
+
+    if (options.lookUpOnly) {
+        std::printf("look-up: %d connections open, then a client connecting in a loop, %d s\n",
+                    options.pairs, lookUpSeconds);
+        const OwnerLookUp lookUp = RunOwnerLookUp(rig, port, options.pairs, lookUpSeconds);
+        server.Close();
+        rig.Close();
+        sim.Stop();
+        std::printf("\nmeasurements\n");
+        std::vector<Figure> figures;
+        LookUpFigures(lookUp, figures);
+        std::printf("figures (name | value | floor | target | verdict)\n");
+        for (const Figure &figure : figures)
+            std::printf("%s\n", figure.Line().c_str());
+        return 0;
+    }
 
     std::printf("settings: %d VOLT lines with the output off, each followed by *OPC?\n",
                 options.settings);
@@ -117,6 +169,9 @@ int Run(const Options &options)
     const PacedLoad paced = RunPacedFetch(rig, port, 100, options.seconds);
     std::printf("flood: 4 clients asking as fast as they can for %d s\n", options.seconds);
     const Flood flood = RunFlood(rig, port, 4, options.seconds);
+    std::printf("look-up: %d connections open, then a client connecting in a loop, %d s\n",
+                options.pairs, lookUpSeconds);
+    const OwnerLookUp lookUp = RunOwnerLookUp(rig, port, options.pairs, lookUpSeconds);
 
     const auto lines = FetchLines(sim);
     server.Close();
@@ -167,6 +222,7 @@ int Run(const Options &options)
     figures.push_back(
         QuerySpacingFigure(QuerySpacingsMs(lines, kPollQueries, flood.fromNs, flood.toNs),
                            "poll, flooded", "a poll cycle while four clients flood", 20));
+    LookUpFigures(lookUp, figures);
     std::printf("figures (name | value | floor | target | verdict)\n");
     for (const Figure &figure : figures)
         std::printf("%s\n", figure.Line().c_str());
@@ -182,7 +238,7 @@ int main(int argc, char **argv)
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: psu_bench_remote --sim PATH [--queries N] [--settings N] "
-                             "[--measures N] [--seconds S]\n");
+                             "[--measures N] [--seconds S] [--sockets N] [--look-up-only]\n");
         return 2;
     }
     try {

@@ -4,6 +4,15 @@
 #include "bench/Percentiles.h"
 #include "bench/ProcessStats.h"
 #include "bench/RemoteClient.h"
+#include "remote/PeerOwner.h"
+
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -215,5 +224,112 @@ Flood RunFlood(BenchRig &, uint16_t port, int clients, int seconds)
     result.toNs = MonotonicNs();
     result.queries = queries;
     result.rssGrowthKiB = ResidentKiB() - rssBefore;
+    return result;
+}
+
+using remote::SocketEndpoint;
+
+namespace {
+
+// pairs connected loopback socket pairs through a listener of its own; their descriptors.
+std::vector<int> OpenPairs(int pairs, SocketEndpoint &lastClient, SocketEndpoint &listenerEnd)
+{
+    std::vector<int> fds;
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(listener, 128) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return fds;
+    fds.push_back(listener);
+    listenerEnd = SocketEndpoint::Ipv4(INADDR_LOOPBACK, ntohs(address.sin_port));
+    for (int i = 0; i < pairs; ++i) {
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (client < 0 || ::connect(client, reinterpret_cast<sockaddr *>(&address), length) != 0)
+            break;
+        const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        fds.push_back(client);
+        if (accepted >= 0)
+            fds.push_back(accepted);
+        sockaddr_in own{};
+        socklen_t ownLength = sizeof own;
+        ::getsockname(client, reinterpret_cast<sockaddr *>(&own), &ownLength);
+        lastClient = SocketEndpoint::Ipv4(INADDR_LOOPBACK, ntohs(own.sin_port));
+    }
+    return fds;
+}
+
+// Gaps between a 1 ms timer's runs on the UI thread, less the millisecond, for ms.
+std::vector<double> TimerGaps(int ms, const std::function<bool()> &until)
+{
+    std::vector<double> gaps;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    int64_t last = MonotonicNs();
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const int64_t now = MonotonicNs();
+        gaps.push_back(std::max(0.0, MsBetween(last, now) - 1.0));
+        last = now;
+    });
+    timer.start(1);
+    const int64_t end = MonotonicNs() + int64_t(ms) * 1000000;
+    BenchRig::WaitUntil([&] { return MonotonicNs() >= end && until(); }, ms + 60000, 1);
+    return gaps;
+}
+
+} // namespace
+
+OwnerLookUp RunOwnerLookUp(BenchRig &, uint16_t port, int pairs, int seconds)
+{
+    OwnerLookUp result;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, rlim_t(2 * pairs + 256));
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    SocketEndpoint last, listener;
+    const std::vector<int> fds = OpenPairs(pairs, last, listener);
+    result.sockets = static_cast<int>(fds.size());
+    const SocketEndpoint nowhere = SocketEndpoint::Ipv4(INADDR_LOOPBACK, 1);
+    for (int i = 0; i < 20; ++i) {
+        int64_t from = MonotonicNs();
+        remote::LookUpSocketOwner(last, listener);
+        result.foundMs.push_back(MsBetween(from, MonotonicNs()));
+        from = MonotonicNs();
+        remote::LookUpSocketOwner(nowhere, listener);
+        result.missingMs.push_back(MsBetween(from, MonotonicNs()));
+    }
+
+    result.quietGapsMs = TimerGaps(seconds * 1000, [] { return true; });
+    std::atomic<bool> stop{false}, done{false};
+    std::atomic<int> connections{0}, admitted{0}, refused{0};
+    std::thread client([&] {
+        while (!stop) {
+            RemoteClient visitor;
+            if (!visitor.Connect(port))
+                continue;
+            ++connections;
+            std::string reply;
+            if (visitor.Ask("*IDN?", reply, 5000) && reply.rfind("-300", 0) != 0)
+                ++admitted;
+            else
+                ++refused;
+        }
+        done = true;
+    });
+    const int64_t end = MonotonicNs() + int64_t(seconds) * 1000000000;
+    result.loopGapsMs = TimerGaps(seconds * 1000, [&] {
+        if (MonotonicNs() >= end)
+            stop = true;
+        return done.load();
+    });
+    client.join();
+    result.connections = connections;
+    result.admitted = admitted;
+    result.refused = refused;
+    for (const int fd : fds)
+        ::close(fd);
     return result;
 }

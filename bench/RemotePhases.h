@@ -51,3 +51,16 @@ struct Flood
 };
 // clients connections asking as fast as they can for seconds.
 Flood RunFlood(BenchRig &rig, uint16_t port, int clients, int seconds);
+
+struct OwnerLookUp
+{
+    int sockets = 0;                 // loopback sockets open meanwhile, each a row of the table
+    std::vector<double> foundMs;     // one look-up of a connection's owner, as the server does it
+    std::vector<double> missingMs;   // one of a socket not in the table: the whole of it read
+    std::vector<double> quietGapsMs; // the UI thread's timer gaps without connections
+    std::vector<double> loopGapsMs;  // the same while a client connects in a loop
+    int connections = 0, admitted = 0, refused = 0;
+};
+// pairs loopback connections held open, then a client connecting, asking *IDN? and closing in
+// a loop for seconds, while a 1 ms timer on the UI thread notes how late it runs.
+OwnerLookUp RunOwnerLookUp(BenchRig &rig, uint16_t port, int pairs, int seconds);

@@ -31,6 +31,8 @@ constexpr qint64 kReadChunk = 4096;
 // kMaxRefusing of them wait at once.
 constexpr int kRefusalLingerMs = 5000;
 constexpr int kMaxRefusing = 16;
+// Connections taken from the listen queue in one pass of the event loop.
+constexpr int kAcceptBatch = 4;
 
 SocketEndpoint EndpointOf(const QHostAddress &address, quint16 port)
 {
@@ -210,6 +212,7 @@ struct RemoteServer::Impl
     std::vector<ClientId> untold;
     std::vector<Awaiting> awaiting;
     std::uint64_t nextSerial = 1;
+    bool acceptQueued = false; // a later pass of Accept is posted
     int refusing = 0;
     bool loopbackOnly = false; // listening on a loopback address
     // The connection rate: tokens left, refilled with time, one taken by each connection.
@@ -227,7 +230,20 @@ struct RemoteServer::Impl
 
 void RemoteServer::Impl::Accept()
 {
-    while (QTcpSocket *socket = server.nextPendingConnection()) {
+    // A few at a time, the rest in a later pass: a process connecting in a loop must not hold
+    // the UI thread even with refusals.
+    for (int taken = 0; server.hasPendingConnections(); ++taken) {
+        if (taken == kAcceptBatch) {
+            if (!acceptQueued) {
+                acceptQueued = true;
+                QTimer::singleShot(0, &context, [this] {
+                    acceptQueued = false;
+                    Accept();
+                });
+            }
+            return;
+        }
+        QTcpSocket *socket = server.nextPendingConnection();
         const std::string peer = EndpointText(socket->peerAddress(), socket->peerPort());
         KeepAlive(socket->socketDescriptor());
         // The limits come before anything that costs: a process connecting in a loop is turned
