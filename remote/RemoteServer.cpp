@@ -186,6 +186,9 @@ struct RemoteServer::Impl
     // Why no new connection may come now: the reply's text, or empty when one may. Nothing of
     // the connection is looked at.
     std::string EarlyRefusal();
+    // Out of connections for now: none taken until the rate gives one.
+    void PauseForRate();
+    void Resume();
     // The owner of an awaited connection is known (or cannot be found).
     void OwnerKnown(std::uint64_t serial, std::optional<uid_t> owner);
     // Makes a connection a client and hands the handler what it sent so far.
@@ -213,6 +216,8 @@ struct RemoteServer::Impl
     std::vector<Awaiting> awaiting;
     std::uint64_t nextSerial = 1;
     bool acceptQueued = false; // a later pass of Accept is posted
+    bool paused = false;       // for the connection rate
+    unsigned pauses = 0;       // which pause a timer ends
     int refusing = 0;
     bool loopbackOnly = false; // listening on a loopback address
     // The connection rate: tokens left, refilled with time, one taken by each connection.
@@ -232,7 +237,7 @@ void RemoteServer::Impl::Accept()
 {
     // A few at a time, the rest in a later pass: a process connecting in a loop must not hold
     // the UI thread even with refusals.
-    for (int taken = 0; server.hasPendingConnections(); ++taken) {
+    for (int taken = 0; !paused && server.hasPendingConnections(); ++taken) {
         if (taken == kAcceptBatch) {
             if (!acceptQueued) {
                 acceptQueued = true;
@@ -251,6 +256,8 @@ void RemoteServer::Impl::Accept()
         const std::string reason = EarlyRefusal();
         if (!reason.empty()) {
             Refuse(socket, peer, reason);
+            if (tokens < 1)
+                PauseForRate();
             continue;
         }
         socket->setReadBufferSize(kReadChunk);
@@ -272,6 +279,30 @@ void RemoteServer::Impl::Accept()
         lookups->Ask(serial, peerEnd, EndpointOf(socket->localAddress(), socket->localPort()),
                      ownerTables);
     }
+}
+
+void RemoteServer::Impl::PauseForRate()
+{
+    // What comes meanwhile waits in the kernel's listen queue (or is turned away by the kernel
+    // once that is full) and costs nothing here; it is taken when the rate allows.
+    paused = true;
+    server.pauseAccepting();
+    const double wait = perSecond > 0 ? (1 - tokens) / perSecond : 1e9;
+    const int ms = static_cast<int>(std::min(wait * 1000 + 1, 3600.0 * 1000));
+    QTimer::singleShot(ms, &context, [this, pause = ++pauses] {
+        if (pause == pauses)
+            Resume();
+    });
+}
+
+void RemoteServer::Impl::Resume()
+{
+    ++pauses; // a pause's timer still to come ends nothing
+    if (!paused)
+        return;
+    paused = false;
+    server.resumeAccepting();
+    QTimer::singleShot(0, &context, [this] { Accept(); });
 }
 
 std::string RemoteServer::Impl::EarlyRefusal()
@@ -513,6 +544,8 @@ bool RemoteServer::Listen(const QHostAddress &address, quint16 port, std::string
         return false;
     }
     impl_->loopbackOnly = EndpointOf(impl_->server.serverAddress(), 0).IsLoopback();
+    impl_->paused = false;
+    ++impl_->pauses;
     emit ListeningChanged();
     return true;
 }
@@ -563,6 +596,7 @@ void RemoteServer::SetConnectionRate(int burst, double perSecond)
     impl_->burst = std::max(1, burst);
     impl_->perSecond = std::max(0.0, perSecond);
     impl_->tokens = impl_->burst;
+    impl_->Resume();
 }
 
 void RemoteServer::SetIdleTime(int ms)
