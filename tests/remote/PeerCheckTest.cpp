@@ -370,7 +370,7 @@ protected:
     {
         // A look-up still waiting for the pipe is let go: its end, then nothing.
         if (writer < 0)
-            writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
         if (writer >= 0)
             ::close(writer);
         PeerCheck::TearDown();
@@ -393,8 +393,8 @@ TEST_P(HeldUnserved, UntilItsOwnersRowIsReadAndNoFurther)
     EXPECT_EQ(refused.count(), 0);
     EXPECT_EQ(client.Pending(), "");
 
-    // Opens once the look-up has opened its end.
-    writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    // Read and write, so that it opens whether or not a look-up has opened its end.
+    writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     const uid_t owner = GetParam().ours ? ::getuid() : ::getuid() + 1;
     const std::string ours = "127.0.0.1:" + std::to_string(port);
