@@ -17,6 +17,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -98,16 +100,20 @@ public:
     OwnerLookups(const OwnerLookups &) = delete;
     OwnerLookups &operator=(const OwnerLookups &) = delete;
 
-    void Ask(std::uint64_t serial, const SocketEndpoint &peer, const SocketEndpoint &ours,
+    // False when the question cannot be asked (no thread to be had): nobody answers it.
+    bool Ask(std::uint64_t serial, const SocketEndpoint &peer, const SocketEndpoint &ours,
              const std::vector<std::string> &tables)
     {
-        {
+        try {
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { Run(); });
             const std::lock_guard<std::mutex> lock(mutex_);
             questions_.push_back({serial, peer, ours, tables});
+        } catch (const std::exception &) {
+            return false;
         }
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { Run(); });
         wake_.notify_one();
+        return true;
     }
 
 private:
@@ -130,10 +136,14 @@ private:
             lock.unlock();
             // The peer's socket ends at our address: its row lists the peer as local, us as
             // remote.
-            const std::optional<uid_t> owner =
-                question.tables.empty()
-                    ? LookUpSocketOwner(question.peer, question.ours)
-                    : LookUpSocketOwner(question.peer, question.ours, question.tables);
+            std::optional<uid_t> owner;
+            try {
+                owner = question.tables.empty()
+                            ? LookUpSocketOwner(question.peer, question.ours)
+                            : LookUpSocketOwner(question.peer, question.ours, question.tables);
+            } catch (const std::exception &) {
+                owner.reset(); // not found: refused
+            }
             QMetaObject::invokeMethod(
                 &context_,
                 [answer = answer_, serial = question.serial, owner] { answer(serial, owner); },
@@ -275,9 +285,12 @@ void RemoteServer::Impl::Accept()
                 });
         }
         const std::uint64_t serial = nextSerial++;
+        if (!lookups->Ask(serial, peerEnd, EndpointOf(socket->localAddress(), socket->localPort()),
+                          ownerTables)) {
+            Refuse(socket, peer, "the connection's owner cannot be found");
+            continue;
+        }
         awaiting.push_back({serial, socket, peer});
-        lookups->Ask(serial, peerEnd, EndpointOf(socket->localAddress(), socket->localPort()),
-                     ownerTables);
     }
 }
 
