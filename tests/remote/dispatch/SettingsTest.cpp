@@ -4,6 +4,7 @@
 
 #include "control/ActionListeners.h"
 #include "tests/remote/dispatch/DispatchRig.h"
+#include "tests/support/QuickCountdown.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -188,6 +189,32 @@ TEST_P(AbandonedAfterItsLine, IsReportedAsWhatHappenedAtTheSupply)
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, AbandonedAfterItsLine, ::testing::ValuesIn(kAbandonRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Settings, AfterTheCountdownNothingGoesOutForAClientUntilTheNextLink)
+{
+    QuickCountdown quickCountdown;
+    TestClient &client = Connect();
+    ASSERT_EQ(Ask(client, "OUTP ON;*OPC?"), "1");
+    rig.sim.EditFaults([](psusim::Faults &f) { f.silent = true; });
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.panel.messagesVisible; }, 60000));
+    ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }));
+    ClearTap();
+    const std::string noAnswer = "-240,\"Hardware error; the supply does not answer\"";
+    EXPECT_EQ(Ask(client, "OUTP OFF;SYST:ERR?"), noAnswer);
+    EXPECT_EQ(Ask(client, "CURR 1;*OPC?;SYST:ERR?"), "1;" + noAnswer);
+    EXPECT_EQ(Ask(client, "MEAS:VOLT?;:SYST:ERR?"), "9.91E+37;" + noAnswer);
+    EXPECT_TRUE(Tapped().empty()) << Joined(Tapped());
+    EXPECT_TRUE(ControlState.OutputOn) << "as the panel shows it, untouched";
+
+    // The supply answers again and the user links: the client acts as before.
+    rig.sim.EditFaults([](psusim::Faults &f) { f.silent = false; });
+    ControlState.AwaitingReply = false; // the reply the guard waited for came at last
+    Link(false);
+    EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "12.345") << Joined(Tapped());
+    EXPECT_FALSE(ControlState.TimedOut);
+    EXPECT_EQ(Ask(client, "VOLT 5;SYST:ERR?"), "0,\"No error\"");
+    EXPECT_TRUE(WaitForTapped("VSET1:5."));
+}
 
 // ---- Control --------------------------------------------------------------------------------
 
