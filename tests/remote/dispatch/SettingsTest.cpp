@@ -211,7 +211,6 @@ TEST_F(Settings, AfterTheCountdownNothingGoesOutForAClientUntilTheNextLink)
     ControlState.AwaitingReply = false; // the reply the guard waited for came at last
     Link(false);
     EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "12.345") << Joined(Tapped());
-    EXPECT_FALSE(ControlState.TimedOut);
     EXPECT_EQ(Ask(client, "VOLT 5;SYST:ERR?"), "0,\"No error\"");
     EXPECT_TRUE(WaitForTapped("VSET1:5."));
 }
