@@ -320,8 +320,9 @@ void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Reque
     ReportOutcome(client, result);
     // One entry a field: the client's own later change to it replaces the earlier one, which
     // then leaves with it (deferred too) or is held by the supply already (done).
-    auto mine = std::find_if(client.deferred.begin(), client.deferred.end(),
-                             [field](const DeferredSetting &setting) { return setting.field == field; });
+    auto mine =
+        std::find_if(client.deferred.begin(), client.deferred.end(),
+                     [field](const DeferredSetting &setting) { return setting.field == field; });
     if (result.outcome == Outcome::Deferred) {
         const uint64_t change = ControlState.PendingSetpoint.Latest(field);
         if (mine != client.deferred.end())

@@ -34,8 +34,7 @@ struct FateRow
 
 const FateRow kFateRows[] = {
     {"LeavesOnceTheTypingEnds", 1, "VOLT 5", Field::Edit5, [] {}, nullptr, "VSET1:5."},
-    {"ReplacedByTheUsersEntry", 1, "VOLT 5", Field::Edit5,
-     [] { EnterSetpoint(Field::Edit5, "6"); },
+    {"ReplacedByTheUsersEntry", 1, "VOLT 5", Field::Edit5, [] { EnterSetpoint(Field::Edit5, "6"); },
      "-221,\"Settings conflict; replaced at the panel before it was sent\"", "VSET1:6."},
     {"ReplacedByTheUsersSpinner", 1, "SOUR2:CURR 1", Field::Edit8,
      [] { StepSetpoint(Field::Edit8, true); },
@@ -121,9 +120,9 @@ TEST_F(Deadline, OperationCompleteAnswersWhileTheUserTypesAndSaysItDidNotLeave)
     Edit(Field::Edit5, true);
     EXPECT_EQ(Ask(client, "*OPC?"), "1");
     EXPECT_EQ(Ask(client, "*WAI;OUTP?"), "1");
-    EXPECT_EQ(Errors(client), (std::vector<std::string>{
-                                  "-200,\"Execution error; settings not sent in time\"",
-                                  "-200,\"Execution error; settings not sent in time\""}));
+    EXPECT_EQ(Errors(client),
+              (std::vector<std::string>{"-200,\"Execution error; settings not sent in time\"",
+                                        "-200,\"Execution error; settings not sent in time\""}));
     // Still the client's: once the typing ends it goes out, and a later *OPC? sees it leave.
     Edit(Field::Edit5, false);
     EXPECT_EQ(Ask(client, "*OPC?"), "1");
