@@ -25,6 +25,16 @@ ActionResult NotLinked()
     return {Outcome::NotLinked, kNotLinkedText};
 }
 
+ActionResult NoAnswer()
+{
+    return {Outcome::NotLinked, kNoAnswerText};
+}
+
+bool SilencedFor(Actor by)
+{
+    return by != Actor::User && ControlState.TimedOut;
+}
+
 int ModeCode(OutputMode mode)
 {
     switch (mode) {

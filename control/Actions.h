@@ -56,6 +56,14 @@ constexpr const char *kModeNotChangedText = QT_TRANSLATE_NOOP("PanelText", "Mode
 constexpr const char *kModeSupersededText =
     QT_TRANSLATE_NOOP("PanelText", "Mode changed again meanwhile");
 
+// After the timeout countdown, until the next link, an action called by a program or a client
+// sends nothing and returns NoAnswer() (the user's own windows go on as the countdown left them).
+constexpr const char *kNoAnswerText =
+    QT_TRANSLATE_NOOP("PanelText", "the supply does not answer, nothing more is sent");
+ActionResult NoAnswer();
+// True when an action called by by must send nothing, the supply having stopped answering.
+bool SilencedFor(Actor by);
+
 // The operation code that selects mode (opTrackIndep, opTrackParallel, opTrackSeries), and back;
 // independent for a code that is no mode.
 int ModeCode(OutputMode mode);

@@ -38,32 +38,81 @@ enum ReplyModes : uint8_t { rmLink = 0, rmMonitor = 1, rmRecall = 10, rmNone = 2
 
 enum ProgressModes : uint8_t { pmStep = 1, pmCountdown = 2, pmNone = 255 };
 
+// What became of one change to a setpoint field that waited for the poll.
+enum class ChangeFate : uint8_t {
+    Waiting,  // it still waits, or its line is on its way
+    Left,     // its line was written whole, or the supply held its value already
+    Replaced, // a newer change or entry for the field, or a link, came before it was sent
+    Refused,  // its flush could not take it (a model with lower limits chosen meanwhile)
+    Unlinked, // dropped as the panel fell back to the state before a link
+};
+
 // Setpoint changes made while the output is on and not yet sent, one per setpoint field
 // (Edit5..Edit8): the operation that made the change (spinner or typed), or opIdle when none
 // waits. The UI thread sets them; the poll worker's flush takes them.
+//
+// Each change is numbered per field, and what became of it is kept for the last few, so that
+// whoever made one (a remote client) can learn whether its line left whole.
 class TPendingSetpoints
 {
 public:
     uint8_t Of(Field field) const;
+    // A change waits for field; one waiting unsent before it is replaced.
     void Set(Field field, uint8_t op);
-    // The change waiting for field, which is no longer pending.
+    // The change waiting for field, which is no longer pending; it is on its way until NoteLeft,
+    // Restore or Drop says what became of it.
     uint8_t Take(Field field);
     // Puts back a change that Take handed out and that could not be sent, unless the user has
-    // made a newer one meanwhile.
+    // made a newer one meanwhile (it is then replaced).
     void Restore(Field field, uint8_t op);
+    // The change taken for field was written whole, or needs no line (the supply holds it).
+    void NoteLeft(Field field);
+    // A change the supply holds already: nothing waits for field, and one waiting unsent
+    // before it is replaced.
+    void Held(Field field);
+    // Nothing waits for field any more: an entry was refused. A change still waiting gives way
+    // to that entry (replaced); one taken for its flush was refused there, for reason.
+    void Drop(Field field, const std::string &reason);
     void Clear(Field field) { Set(field, opIdle); }
     bool Any() const;
-    void ClearAll();
+    // Nothing waits for any field; what waited unsent ends as why says.
+    void ClearAll(ChangeFate why = ChangeFate::Replaced);
     // A change taken for sending whose line is still on its way to the port: it has not left
     // yet, though nothing is pending for its field any more.
     bool Sending(Field field) const;
     void SetSending(Field field, bool sending);
 
+    // The number of the newest change to field (0 before any).
+    uint64_t Latest(Field field) const;
+    // What became of change number change of field; reason, when given, gets a refusal's.
+    ChangeFate FateOf(Field field, uint64_t change, std::string *reason = nullptr) const;
+
 private:
+    struct Ended
+    {
+        uint64_t change = 0;
+        ChangeFate fate = ChangeFate::Waiting;
+        std::string reason;
+    };
+    static constexpr size_t kEndedKept = 8;
+    struct Changes
+    {
+        uint64_t latest = 0;
+        uint64_t taken = 0; // on its way: taken, not yet known to have left
+        std::array<Ended, kEndedKept> ended{};
+        size_t next = 0;
+    };
     std::atomic<uint8_t> *Slot(Field field);
     const std::atomic<uint8_t> *Slot(Field field) const;
+    Changes *ChangesOf(Field field);
+    const Changes *ChangesOf(Field field) const;
+    // Under changesMutex_.
+    static void End(Changes &changes, uint64_t change, ChangeFate fate,
+                    const std::string &reason = std::string());
     std::array<std::atomic<uint8_t>, 4> ops_{{{opIdle}, {opIdle}, {opIdle}, {opIdle}}};
     std::array<std::atomic<bool>, 4> sending_{{{false}, {false}, {false}, {false}}};
+    mutable std::mutex changesMutex_;
+    std::array<Changes, 4> changes_{};
 };
 
 struct TControlState
@@ -92,6 +141,9 @@ struct TControlState
     // A link has begun since the port was opened or the device came back: the panel's controls
     // act on a supply whose state it has read. UI thread only.
     bool Linked = false;
+    // The timeout countdown has begun since the last link: the supply stopped answering. Until
+    // the next link nothing a program or a client asks for goes out. UI thread only.
+    bool TimedOut = false;
     std::atomic<uint8_t> ModelIndex{0};
     std::atomic<uint8_t> ProgressMode{0};
     std::string TrackCommand; // UI thread only

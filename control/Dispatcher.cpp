@@ -70,7 +70,7 @@ ActionResult RunSetpointOperation(uint8_t op, const SetpointRow &row, const std:
     const bool typed = op == row.typedOp;
     if (typed && HoldsSetpoint(row, text)) {
         // The supply holds this very value: nothing waits to go out for this field.
-        ControlState.PendingSetpoint.Clear(row.field);
+        ControlState.PendingSetpoint.Held(row.field);
         return Done();
     }
     if (ControlState.OutputOn) {

@@ -166,6 +166,8 @@ void FlushPendingSetpoint()
         // nor the change be forgotten, as if the supply held it.
         if (!text.empty() && !SendSetpoint(row, text))
             ControlState.PendingSetpoint.Restore(row.field, op);
+        else if (!text.empty())
+            ControlState.PendingSetpoint.NoteLeft(row.field);
         if (!text.empty())
             ControlState.PendingSetpoint.SetSending(row.field, false);
     }
@@ -191,8 +193,10 @@ std::string TakePendingSetpointText(const SetpointRow &row)
         RejectEntry(row, rejection);
         return std::string();
     }
-    if (op == row.typedOp && HoldsSetpoint(row, text))
+    if (op == row.typedOp && HoldsSetpoint(row, text)) {
+        ControlState.PendingSetpoint.NoteLeft(row.field);
         return std::string();
+    }
     return text;
 }
 

@@ -25,6 +25,7 @@ ActionResult LinkSupply(bool resetConfirmed)
     panel.SetStatusText(StatusPanel::Panel2, "");
     panel.SetLinkImage(LinkIcon::Linked);
     ControlState.Linked = true;
+    ControlState.TimedOut = false;
     panel.SetPanel1Enabled(true);
     ShowProgress();
     ControlState.ProgressMode = pmStep;
@@ -66,6 +67,11 @@ ActionResult RecallSlot(const std::string &slot, const std::function<void()> &po
         if (pollStopped)
             pollStopped();
         return NotLinked();
+    }
+    if (SilencedFor(by)) {
+        if (pollStopped)
+            pollStopped();
+        return NoAnswer();
     }
     ControlState.PollEnabled = false;
     WaitTicks(500);

@@ -60,7 +60,7 @@ std::optional<double> ShowHeldSetpoint(const SetpointRow &row)
 
 std::optional<double> RejectEntry(const SetpointRow &row, const std::string &reason)
 {
-    ControlState.PendingSetpoint.Clear(row.field);
+    ControlState.PendingSetpoint.Drop(row.field, reason);
     const std::optional<double> held = ShowHeldSetpoint(row);
     Panel().SetStatusText(StatusPanel::Panel3, reason);
     return held;
@@ -84,6 +84,8 @@ ActionResult EnterSetpoint(Field field, const std::string &entry, Actor by)
         return Refused("No setpoint field");
     if (!ControlState.Linked)
         return NotLinked();
+    if (SilencedFor(by))
+        return NoAnswer();
     if (Panel().FieldText(field) != entry)
         SetField(field, entry);
     double v = 0;
@@ -106,6 +108,8 @@ ActionResult StepSetpoint(Field field, bool up, Actor by)
         return Refused("No setpoint field");
     if (!ControlState.Linked)
         return NotLinked();
+    if (SilencedFor(by))
+        return NoAnswer();
     std::string text = Panel().FieldText(row->field);
     double v = 0;
     const std::string rejection = EntryRejection(*row, text, v);

@@ -5,6 +5,7 @@ namespace {
 
 std::string gIdentity;
 std::string gStatus;
+std::chrono::steady_clock::time_point gStatusTime;
 uint64_t gDrops = 0;
 
 // Only what a client can be shown as it is: no control bytes, nothing beyond ASCII, bounded.
@@ -37,9 +38,15 @@ std::string LatestStatusReply()
     return gStatus;
 }
 
+std::chrono::steady_clock::time_point StatusReplyTime()
+{
+    return gStatusTime;
+}
+
 void NoteStatusReply(const std::string &text)
 {
     gStatus = Printable(text);
+    gStatusTime = std::chrono::steady_clock::now();
 }
 
 void ForgetSupplyReplies()

@@ -4,6 +4,7 @@
 // its latest status reply, kept for those who answer from what the panel knows. Both are
 // forgotten when the panel drops to the state before a link. UI thread only.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,8 @@ void NoteIdentityReply(const std::string &text);
 // The latest reply that answered a "STATUS?" (link, poll or recall); empty when none since the
 // last drop to unlinked.
 std::string LatestStatusReply();
+// When the latest status reply arrived (its noting).
+std::chrono::steady_clock::time_point StatusReplyTime();
 void NoteStatusReply(const std::string &text);
 
 // Both forgotten; each drop counted, so that a reading taken before it is known as older.

@@ -81,7 +81,7 @@ void DropToUnlinked()
     ControlState.OpCode = opIdle;
     RestartReplyCount(255);
     DiscardPartialReply();
-    ControlState.PendingSetpoint.ClearAll();
+    ControlState.PendingSetpoint.ClearAll(ChangeFate::Unlinked);
     ClearReadouts();
     // Until the next link the panel knows nothing of the supply behind the port.
     ControlState.Linked = false;
@@ -163,6 +163,8 @@ ActionResult ChooseMode(OutputMode mode)
 ActionResult ModeChosen(OutputMode mode, Actor by)
 {
     NoteAction(ActionKind::Mode, by);
+    if (ControlState.Linked && SilencedFor(by))
+        return NoAnswer();
     return ChooseMode(mode);
 }
 
@@ -171,6 +173,8 @@ ActionResult SelectMode(OutputMode mode, Actor by)
     NoteAction(ActionKind::Mode, by);
     if (!ControlState.Linked)
         return NotLinked();
+    if (SilencedFor(by))
+        return NoAnswer();
     const Radio radio = RadioForMode(ModeCode(mode));
     if (Panel().IsRadioChecked(radio))
         return Done();
@@ -221,6 +225,8 @@ ActionResult SwitchOutput(bool on, Actor by)
     NoteAction(ActionKind::Output, by);
     if (!ControlState.Linked)
         return NotLinked();
+    if (SilencedFor(by))
+        return NoAnswer();
     if (on == ControlState.OutputOn)
         return Done();
     // A line the port refused is reported as not sent; the panel goes on as after the click

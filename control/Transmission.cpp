@@ -59,6 +59,7 @@ void RunTimeoutCountdown()
         // a reply among them arrived, however late the UI thread came to it, and is no timeout.
         if (!ControlState.AwaitingReply)
             return;
+        ControlState.TimedOut = true;
         ControlState.ProgressMode = pmCountdown;
         ShowProgress();
         StepProgress();

@@ -43,7 +43,7 @@ std::string ProgramRunner::Unreachable()
 {
     if (ControlState.DeviceLost)
         return QT_TRANSLATE_NOOP("PanelText", "device lost, nothing more is sent");
-    if (ControlState.ProgressMode == pmCountdown)
+    if (ControlState.ProgressMode == pmCountdown || ControlState.TimedOut)
         return QT_TRANSLATE_NOOP("PanelText", "the supply does not answer, nothing more is sent");
     if (ShuttingDown())
         return QT_TRANSLATE_NOOP("PanelText", "the panel is closing");

@@ -65,6 +65,12 @@ struct ClientWait
     std::optional<TSample> sample; // MEAS: the first cycle that qualifies
 };
 
+struct DeferredSetting
+{
+    Field field;
+    uint64_t change = 0;
+};
+
 struct Client
 {
     std::string peer;
@@ -72,8 +78,9 @@ struct Client
     ClientStatus status;
     int channel = 1;
     std::deque<PendingLine> lines;
-    // Settings deferred to the poll that have not yet left: their fields.
-    std::vector<Field> deferred;
+    // Settings deferred to the poll whose fate is not known yet: their fields and the numbers
+    // of the changes they made (TPendingSetpoints), one a field.
+    std::vector<DeferredSetting> deferred;
     bool operationCompleteDue = false; // *OPC: sets the ESR bit once they have
     ClientWait wait;
     bool gone = false; // disconnected during its own turn
@@ -95,6 +102,7 @@ struct RemoteDispatcher::Impl
     AuthorityCheck authority;
     int busyDeadlineMs = kBusyDeadlineMs;
     int sampleDeadlineMs = kSampleDeadlineMs;
+    int operationDeadlineMs = kOperationDeadlineMs;
 
     // The dispatcher is inside a turn: nested calls queue, never run.
     bool inTurn = false;
@@ -136,6 +144,8 @@ struct RemoteDispatcher::Impl
 
     // ---- Waits (RemoteWaits.cpp) ----
     Ran BeginWait(Client &client, const Request &request);
+    // Looks at what became of the client's deferred settings: one that left is forgotten, one
+    // that did not puts its reason in the client's error queue. True when none is left waiting.
     bool SettingsLeft(Client &client);
     // Ends the waits whose condition now holds; true when one ended.
     bool CheckWaits();

@@ -44,6 +44,24 @@ std::string Unanswered(Client &client, int code, const char *text)
     return kNotANumber;
 }
 
+bool Fresh(Clock::time_point at)
+{
+    return Clock::now() - at <= std::chrono::milliseconds(kReadingStaleMs);
+}
+
+// The status reply as the panel shows it: the output state and the mode it holds now, and while
+// the output is on, read as recently as the panel's readings must be. A switch of the output or
+// a mode change the panel made since makes the reply no longer current.
+bool StatusCurrent(const std::string &status)
+{
+    const std::optional<bool> output = SampleOutput(status);
+    const std::optional<OutputMode> mode = SampleMode(status);
+    if (!output || *output != ControlState.OutputOn || !mode ||
+        ModeCode(*mode) != ModeForTrackCommand(ControlState.TrackCommand))
+        return false;
+    return !ControlState.OutputOn || Fresh(StatusReplyTime());
+}
+
 } // namespace
 
 std::string ModelNumber(double value)
@@ -62,9 +80,11 @@ std::string SupplyNumber(double value)
 
 std::string RemoteDispatcher::Impl::Fetch(Client &client, const Request &request, bool supplyForm)
 {
-    const auto age = latest ? Clock::now() - latest->monotonic : Clock::duration::max();
-    if (!latest || latestDrops != UnlinkedDrops() ||
-        age > std::chrono::milliseconds(kReadingStaleMs))
+    // A reading is current as the panel's readouts show it: taken while the output has been on
+    // since its latest switch-on (switching off, and so a mode change or a save with the output
+    // on, empties the readouts), and not older than the panel greys a reading.
+    if (!latest || latestDrops != UnlinkedDrops() || !ControlState.OutputOn ||
+        latest->monotonic < ControlState.OutputOnSince || !Fresh(latest->monotonic))
         return Unanswered(client, -230, kStaleError);
     return Reading(client, request, *latest, supplyForm);
 }
@@ -141,7 +161,7 @@ std::string RemoteDispatcher::Impl::Answer(Client &client, const Request &reques
     case Command::SupplyMeasuredCurrent: return Fetch(client, request, true);
     case Command::SupplyStatusQuery: {
         const std::string status = LatestStatusReply();
-        return status.empty() ? Unanswered(client, -230, kStaleError) : status;
+        return StatusCurrent(status) ? status : Unanswered(client, -230, kStaleError);
     }
     default: break;
     }

@@ -60,7 +60,8 @@ void RemoteDispatcher::Impl::UpdateTick()
 {
     const bool needed = std::any_of(clients.begin(), clients.end(), [](const auto &entry) {
         return (!entry.second->gone && !entry.second->lines.empty()) ||
-               entry.second->wait.kind != WaitKind::None || entry.second->operationCompleteDue;
+               entry.second->wait.kind != WaitKind::None || entry.second->operationCompleteDue ||
+               !entry.second->deferred.empty();
     });
     if (needed && !tick.isActive())
         tick.start();
@@ -304,6 +305,11 @@ void RemoteDispatcher::SetDeadlines(int busyMs, int sampleMs)
 {
     impl_->busyDeadlineMs = busyMs;
     impl_->sampleDeadlineMs = sampleMs;
+}
+
+void RemoteDispatcher::SetOperationDeadline(int ms)
+{
+    impl_->operationDeadlineMs = ms;
 }
 
 } // namespace remote

@@ -26,6 +26,9 @@ using AuthorityCheck = std::function<std::string()>;
 // its poll cycle before it is answered stale.
 constexpr int kBusyDeadlineMs = 10000;
 constexpr int kSampleDeadlineMs = 10000;
+// How long *OPC? and *WAI wait for the client's settings to leave (a field the user is typing
+// into holds its change back) before they answer with -200 in the queue.
+constexpr int kOperationDeadlineMs = 10000;
 
 class RemoteDispatcher : public QObject, public LineHandler
 {
@@ -49,6 +52,8 @@ public:
 
     // In place of kBusyDeadlineMs and kSampleDeadlineMs; tests shorten them.
     void SetDeadlines(int busyMs, int sampleMs);
+    // In place of kOperationDeadlineMs; tests shorten it.
+    void SetOperationDeadline(int ms);
 
 signals:
     void ControllerChanged();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace remote {
@@ -19,6 +20,7 @@ namespace remote {
 namespace {
 
 const char *const kNotLinkedError = "Hardware error; not linked";
+const char *const kNoAnswerError = "Hardware error; the supply does not answer";
 const char *const kEditedError = "Execution error; being edited at the panel";
 const char *const kOtherClientError = "Command protected; another client controls the supply";
 const char *const kFollowsText = "channel 2 follows channel 1 in this mode";
@@ -55,7 +57,9 @@ void ReportOutcome(Client &client, const ActionResult &result)
     switch (result.outcome) {
     case Outcome::Done:
     case Outcome::Deferred: return;
-    case Outcome::NotLinked: client.status.Report(-240, kNotLinkedError); return;
+    case Outcome::NotLinked:
+        client.status.Report(-240, ControlState.TimedOut ? kNoAnswerError : kNotLinkedError);
+        return;
     case Outcome::Refused: break;
     }
     // The setpoint entry's own words for a number beyond the limits.
@@ -67,13 +71,22 @@ void ReportOutcome(Client &client, const ActionResult &result)
     client.status.Report(-221, "Settings conflict; " + result.reason);
 }
 
-// Runs an action as a window handler runs its body. One that is abandoned did nothing the
-// client can count on.
-ActionResult RunAction(const std::function<ActionResult()> &action)
+// Runs an action as a window handler runs its body. An action that is abandoned (a handler run
+// inside its wait failed) may still have acted at the supply: switching off and a mode change
+// send their line whatever fails meanwhile, and give up only afterwards. held, when given, says
+// from what the panel then shows whether the supply holds what was asked; without it, an
+// abandoned action was given up before its line (a setpoint's only wait is before it), or what
+// it did is not known.
+ActionResult RunAction(const std::function<ActionResult()> &action,
+                       const std::function<bool()> &held = {})
 {
-    ActionResult result = Refused("not carried out");
+    std::optional<ActionResult> result;
     RunHandler([&] { result = action(); });
-    return result;
+    if (result)
+        return *result;
+    if (held)
+        return held() ? Done() : Refused("not carried out");
+    return Refused("abandoned at the panel");
 }
 
 OutputMode ModeOf(ChannelMode mode)
@@ -220,24 +233,35 @@ void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Reque
         client.deferred.clear();
         client.operationCompleteDue = false;
         if (Linked() && ControlState.OutputOn)
-            ReportOutcome(client, RunAction([] { return SwitchOutput(false, Actor::Remote); }));
+            ReportOutcome(client, RunAction([] { return SwitchOutput(false, Actor::Remote); },
+                                            [] { return !ControlState.OutputOn; }));
         return;
     }
     if (!Linked()) {
         client.status.Report(-240, kNotLinkedError);
         return;
     }
+    // The countdown has run: nothing goes out for a client until the user links again.
+    if (ControlState.TimedOut) {
+        client.status.Report(-240, kNoAnswerError);
+        return;
+    }
     switch (command) {
     case Command::SetOutput:
     case Command::SupplyOutput: {
         const bool on = std::get<bool>(request.argument);
-        ReportOutcome(client, RunAction([on] { return SwitchOutput(on, Actor::Remote); }));
+        ReportOutcome(client, RunAction([on] { return SwitchOutput(on, Actor::Remote); },
+                                        [on] { return ControlState.OutputOn == on; }));
         return;
     }
     case Command::SetMode:
     case Command::SupplyTrack: {
         const OutputMode mode = ModeOf(std::get<ChannelMode>(request.argument));
-        ReportOutcome(client, RunAction([mode] { return SelectMode(mode, Actor::Remote); }));
+        ReportOutcome(client, RunAction([mode] { return SelectMode(mode, Actor::Remote); },
+                                        [mode] {
+                                            return ModeForTrackCommand(ControlState.TrackCommand) ==
+                                                   ModeCode(mode);
+                                        }));
         return;
     }
     case Command::Save:
@@ -287,15 +311,27 @@ void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Reque
     ActionResult result;
     if (level.kind == LevelKind::Up || level.kind == LevelKind::Down) {
         const bool up = level.kind == LevelKind::Up;
-        result = RunAction([field, up] { return StepSetpoint(field, up, Actor::Remote); });
+        result = RunAction([field, up] { return StepSetpoint(field, up, Actor::Remote); },
+                           [] { return false; });
     } else {
-        result = RunAction([field, &text] { return EnterSetpoint(field, text, Actor::Remote); });
+        result = RunAction([field, &text] { return EnterSetpoint(field, text, Actor::Remote); },
+                           [] { return false; });
     }
     ReportOutcome(client, result);
-    // One entry a field: a later change to it leaves with the same flush.
-    if (result.outcome == Outcome::Deferred &&
-        std::find(client.deferred.begin(), client.deferred.end(), field) == client.deferred.end())
-        client.deferred.push_back(field);
+    // One entry a field: the client's own later change to it replaces the earlier one, which
+    // then leaves with it (deferred too) or is held by the supply already (done).
+    auto mine =
+        std::find_if(client.deferred.begin(), client.deferred.end(),
+                     [field](const DeferredSetting &setting) { return setting.field == field; });
+    if (result.outcome == Outcome::Deferred) {
+        const uint64_t change = ControlState.PendingSetpoint.Latest(field);
+        if (mine != client.deferred.end())
+            mine->change = change;
+        else
+            client.deferred.push_back({field, change});
+    } else if (result.outcome == Outcome::Done && mine != client.deferred.end()) {
+        client.deferred.erase(mine);
+    }
 }
 
 } // namespace remote

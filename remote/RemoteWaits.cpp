@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Waits that hold a client's later requests back: *WAI and *OPC? until every earlier setting
-// of the client has left the port as a whole line, MEAS until then and for a poll cycle begun
-// after it. A setting left at once when its action returned Done; one deferred to the poll has
-// left once nothing waits for its field any more and no line of it is on its way.
+// of the client has left the port as a whole line or is known not to (its reason then in the
+// client's error queue), at most for the operation deadline; MEAS until then and for a poll
+// cycle begun after it. A setting left at once when its action returned Done; one deferred to
+// the poll has left once the line of its change was written whole (TPendingSetpoints keeps what
+// became of each change: left, replaced at the panel, refused at its flush, dropped unlinked).
 
 #include "remote/DispatcherCore.h"
 
@@ -17,7 +19,10 @@ namespace {
 
 const char *const kOutputOffError = "Settings conflict; output off";
 const char *const kNotLinkedError = "Hardware error; not linked";
+const char *const kNoAnswerError = "Hardware error; the supply does not answer";
 const char *const kStaleError = "Data corrupt or stale";
+const char *const kReplacedError = "Settings conflict; replaced at the panel before it was sent";
+const char *const kNotSentInTimeError = "Execution error; settings not sent in time";
 
 bool Linked()
 {
@@ -28,14 +33,27 @@ bool Linked()
 
 bool RemoteDispatcher::Impl::SettingsLeft(Client &client)
 {
-    auto &fields = client.deferred;
-    fields.erase(std::remove_if(fields.begin(), fields.end(),
-                                [](Field field) {
-                                    return ControlState.PendingSetpoint.Of(field) == opIdle &&
-                                           !ControlState.PendingSetpoint.Sending(field);
-                                }),
-                 fields.end());
-    return fields.empty();
+    auto &settings = client.deferred;
+    const auto ended = [&client](const DeferredSetting &setting) {
+        std::string reason;
+        switch (ControlState.PendingSetpoint.FateOf(setting.field, setting.change, &reason)) {
+        case ChangeFate::Left: return true;
+        case ChangeFate::Replaced: client.status.Report(-221, kReplacedError); return true;
+        case ChangeFate::Refused:
+            client.status.Report(-221, "Settings conflict; " + reason);
+            return true;
+        case ChangeFate::Unlinked: client.status.Report(-240, kNotLinkedError); return true;
+        case ChangeFate::Waiting: break;
+        }
+        // Still waiting where nothing will send it: no link, or a supply that does not answer.
+        if (!Linked() || ControlState.TimedOut) {
+            client.status.Report(-240, Linked() ? kNoAnswerError : kNotLinkedError);
+            return true;
+        }
+        return false;
+    };
+    settings.erase(std::remove_if(settings.begin(), settings.end(), ended), settings.end());
+    return settings.empty();
 }
 
 Ran RemoteDispatcher::Impl::BeginWait(Client &client, const Request &request)
@@ -44,9 +62,10 @@ Ran RemoteDispatcher::Impl::BeginWait(Client &client, const Request &request)
     wait.request = request;
     if (request.command == Command::OperationCompleteQuery || request.command == Command::Wait) {
         wait.kind = WaitKind::Departure;
+        wait.deadline = Clock::now() + std::chrono::milliseconds(operationDeadlineMs);
     } else {
-        if (!Linked()) {
-            client.status.Report(-240, kNotLinkedError);
+        if (!Linked() || ControlState.TimedOut) {
+            client.status.Report(-240, Linked() ? kNoAnswerError : kNotLinkedError);
             client.lines.front().replies.push_back(kNotANumber);
             return Ran::Finished;
         }
@@ -70,7 +89,9 @@ bool RemoteDispatcher::Impl::CheckWaits()
         Client &client = *owned;
         if (client.gone)
             continue;
-        if (client.operationCompleteDue && SettingsLeft(client)) {
+        // Each setting's failure is in the queue as soon as it is known, waited for or not.
+        const bool settled = SettingsLeft(client);
+        if (client.operationCompleteDue && settled) {
             client.operationCompleteDue = false;
             client.status.Bytes().esr |= StatusBytes::kOperationComplete;
         }
@@ -79,10 +100,15 @@ bool RemoteDispatcher::Impl::CheckWaits()
             continue;
         std::optional<std::string> answer;
         if (wait.kind == WaitKind::Departure) {
-            if (SettingsLeft(client) || !Linked())
+            // Complete once every earlier setting has left or failed, each failure in the
+            // queue; at the deadline complete all the same, the wait said in the queue.
+            const bool late = Clock::now() > wait.deadline;
+            if (!settled && late)
+                client.status.Report(-200, kNotSentInTimeError);
+            if (settled || late)
                 answer = wait.request.command == Command::Wait ? "" : "1";
-        } else if (!Linked()) {
-            client.status.Report(-240, kNotLinkedError);
+        } else if (!Linked() || ControlState.TimedOut) {
+            client.status.Report(-240, Linked() ? kNoAnswerError : kNotLinkedError);
             answer = kNotANumber;
         } else if (!ControlState.OutputOn) {
             client.status.Report(-221, kOutputOffError);
@@ -92,7 +118,7 @@ bool RemoteDispatcher::Impl::CheckWaits()
         } else if (Clock::now() > wait.deadline) {
             client.status.Report(-230, kStaleError);
             answer = kNotANumber;
-        } else if (!wait.departed && SettingsLeft(client)) {
+        } else if (!wait.departed && settled) {
             wait.departed = true;
             wait.queriesBefore = QueriesWritten();
         }

@@ -7,9 +7,14 @@
 #include "app/Startup.h"
 #include "tests/e2e/SessionFixture.h"
 #include "tests/support/LineClient.h"
+#include "tests/support/QuickCountdown.h"
+#include "tests/support/SupplyRig.h"
+#include "ui/ProgramWindow.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 
 #include <ostream>
 
@@ -186,5 +191,55 @@ INSTANTIATE_TEST_SUITE_P(
                       SilenceCase{"Loopback", QHostAddress(QHostAddress::LocalHost),
                                   "Remote: 127.0.0.1:", false}),
     [](const ::testing::TestParamInfo<SilenceCase> &info) { return info.param.name; });
+
+TEST_F(RemoteSession, AfterTheCountdownNothingGoesOutForAClientOrAProgram)
+{
+    QuickCountdown quickCountdown;
+    StartLinkedAndListening();
+    Named<QAction>(windows->Form1, "Program1").trigger();
+    TProgramWindow *window = windows->Programs.Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto button = [&](const char *name) -> QPushButton & {
+        return Named<QPushButton>(*window, name);
+    };
+    const auto shown = [&] { return Named<QLabel>(*window, "ProgramText").text().toStdString(); };
+    ProgramRunner &runner = windows->Programs.Runner();
+    // A program the user started and paused; then a client switches the output on.
+    window->SetRows({ProgramRowCells{"600", "3", {}, {}, {}, StepOutput::Unchanged}});
+    Click(button("ProgramStart"));
+    ASSERT_TRUE(WaitUntil([&] { return Text("Edit5") == "3.000"; }));
+    Click(button("ProgramPause"));
+    ASSERT_EQ(runner.CurrentState(), ProgramRunner::State::Paused);
+    EXPECT_EQ(SetAndReadError("OUTP ON"), "0,\"No error\"");
+    ASSERT_TRUE(WaitForLine("VOUT1?"));
+
+    // The supply falls silent while polling: the countdown runs into Messages.
+    sim->EditFaults([](psusim::Faults &f) { f.silent = true; });
+    ASSERT_TRUE(WaitUntil([&] { return windows->Messages.isVisible(); }, 60000));
+    ASSERT_TRUE(WaitUntil([] { return !PollWorkerAlive(); }));
+    const size_t sent = sim->ReceivedLines().size();
+
+    const std::string noAnswer = "-240,\"Hardware error; the supply does not answer\"";
+    for (const char *setting : {"VOLT 5", "OUTP OFF", "OUTP:MODE SER", "*RCL 1", "*SAV 2", "*RST"})
+        EXPECT_EQ(SetAndReadError(setting), noAnswer) << setting;
+    EXPECT_EQ(client.Ask("*OPC?").value_or("(no reply)"), "1");
+
+    Click(button("ProgramResume"));
+    EXPECT_EQ(runner.CurrentState(), ProgramRunner::State::Paused);
+    EXPECT_EQ(shown(), "Program not resumed: the supply does not answer, nothing more is sent");
+    Click(button("ProgramStop"));
+    ASSERT_EQ(runner.CurrentState(), ProgramRunner::State::Idle);
+    Click(button("ProgramStart"));
+    EXPECT_EQ(runner.CurrentState(), ProgramRunner::State::Idle);
+    EXPECT_EQ(shown(), "Program not started: the supply does not answer, nothing more is sent");
+
+    // Nothing reached the supply, and no second countdown ran: the user's way on is Messages.
+    SupplyRig::Serve(1500);
+    EXPECT_EQ(sim->ReceivedLines().size(), sent);
+    EXPECT_FALSE(windows->Querying.isVisible());
+    EXPECT_TRUE(windows->Messages.isVisible());
+    EXPECT_FALSE(windows->Form1.isEnabled());
+}
 
 } // namespace

@@ -113,6 +113,26 @@ class RemoteClients(unittest.TestCase):
         self.assertEqual(float(self.visa.query("MEAS:VOLT?")), NOT_A_NUMBER)
         self.assertTrue(self.error().startswith("-221,"), "MEAS with the output off")
 
+    def test_a_status_or_reading_no_longer_shown_is_stale(self):
+        self.visa.write("OUTP ON")
+        self.assertAlmostEqual(float(self.visa.query("MEAS:VOLT?")), float(self.visa.query("VOLT?")),
+                               delta=0.01)
+        self.assertEqual(self.visa.query("STATUS?")[12], "1", "the status read with the output on")
+        self.visa.write("OUTP OFF")
+        self.assertEqual(self.visa.query("*OPC?"), "1")
+        self.assertEqual(self.visa.query("OUTP?"), "0")
+        self.assertEqual(self.error(), '0,"No error"')
+        # The panel shows the output off and its readouts empty: so does every answer.
+        for query in ("STATUS?", "FETC:VOLT?", "VOUT1?", "IOUT1?"):
+            with self.subTest(query=query):
+                self.assertEqual(self.visa.query(query), "9.91E+37")
+                self.assertEqual(self.error(), '-230,"Data corrupt or stale"')
+        self.visa.write("OUTP:MODE SER")
+        self.addCleanup(lambda: self.visa.write("OUTP:MODE IND"))
+        self.assertEqual(self.visa.query("OUTP:MODE?"), "SER")
+        self.assertEqual(self.visa.query("STATUS?"), "9.91E+37")
+        self.assertEqual(self.error(), '-230,"Data corrupt or stale"')
+
     def test_a_value_beyond_the_limits_sends_nothing(self):
         wire = self.rig.wire
         self.visa.write("VOLT 3")

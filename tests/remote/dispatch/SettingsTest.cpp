@@ -4,8 +4,10 @@
 
 #include "control/ActionListeners.h"
 #include "tests/remote/dispatch/DispatchRig.h"
+#include "tests/support/QuickCountdown.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -142,6 +144,75 @@ TEST_F(Settings, ResetSwitchesOffAndForgetsTheClientsStateButNoSetpoint)
     }
     EXPECT_EQ(sent, std::vector<std::string>{"OUT0"});
     EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "12.345");
+}
+
+// A handler of the panel fails inside the action's wait (its box shown), and the action is
+// abandoned after its line went out: the client is told what the supply holds, not a failure.
+struct AbandonRow
+{
+    const char *name;
+    const char *line;
+    std::vector<std::string> wire; // the lines the port gets after the output came on
+    const char *answer;            // OUTP?;OUTP:MODE? afterwards
+};
+
+const AbandonRow kAbandonRows[] = {
+    {"OutputOff", "OUTP OFF", {"OUT0"}, "0;IND"},
+    {"ModeWithTheOutputOn", "OUTP:MODE SER", {"TRACK1", "OUT0"}, "0;SER"},
+};
+
+class AbandonedAfterItsLine : public Settings, public ::testing::WithParamInterface<AbandonRow>
+{
+};
+
+TEST_P(AbandonedAfterItsLine, IsReportedAsWhatHappenedAtTheSupply)
+{
+    const AbandonRow &row = GetParam();
+    TestClient &client = Connect();
+    ASSERT_EQ(Ask(client, "OUTP ON;*OPC?"), "1");
+    ASSERT_TRUE(PollWorkerAlive());
+    ClearTap();
+    // Inside the action's 500 ms wait with the poll silenced: a handler whose field holds no
+    // number fails, and every sequence below it is abandoned.
+    QTimer::singleShot(150, [] { RunHandler([] { StrToFloat("abc"); }); });
+    Send(client, row.line);
+    EXPECT_EQ(Ask(client, "OUTP?;OUTP:MODE?"), row.answer);
+    EXPECT_EQ(rig.panel.exceptionBoxes.size(), 1u) << "the handler did fail inside the wait";
+    EXPECT_TRUE(Errors(client).empty());
+    std::vector<std::string> sent;
+    for (const std::string &line : Tapped()) {
+        if (line.back() != '?')
+            sent.push_back(line);
+    }
+    EXPECT_EQ(sent, row.wire);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, AbandonedAfterItsLine, ::testing::ValuesIn(kAbandonRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Settings, AfterTheCountdownNothingGoesOutForAClientUntilTheNextLink)
+{
+    QuickCountdown quickCountdown;
+    TestClient &client = Connect();
+    ASSERT_EQ(Ask(client, "OUTP ON;*OPC?"), "1");
+    rig.sim.EditFaults([](psusim::Faults &f) { f.silent = true; });
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.panel.messagesVisible; }, 60000));
+    ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }));
+    ClearTap();
+    const std::string noAnswer = "-240,\"Hardware error; the supply does not answer\"";
+    EXPECT_EQ(Ask(client, "OUTP OFF;SYST:ERR?"), noAnswer);
+    EXPECT_EQ(Ask(client, "CURR 1;*OPC?;SYST:ERR?"), "1;" + noAnswer);
+    EXPECT_EQ(Ask(client, "MEAS:VOLT?;:SYST:ERR?"), "9.91E+37;" + noAnswer);
+    EXPECT_TRUE(Tapped().empty()) << Joined(Tapped());
+    EXPECT_TRUE(ControlState.OutputOn) << "as the panel shows it, untouched";
+
+    // The supply answers again and the user links: the client acts as before.
+    rig.sim.EditFaults([](psusim::Faults &f) { f.silent = false; });
+    ControlState.AwaitingReply = false; // the reply the guard waited for came at last
+    Link(false);
+    EXPECT_EQ(rig.panel.FieldText(Field::Edit5), "12.345") << Joined(Tapped());
+    EXPECT_EQ(Ask(client, "VOLT 5;SYST:ERR?"), "0,\"No error\"");
+    EXPECT_TRUE(WaitForTapped("VSET1:5."));
 }
 
 // ---- Control --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "control/SampleAssembly.h"
 #include "tests/remote/dispatch/DispatchRig.h"
+#include "tests/support/QuickCountdown.h"
 #include "tests/support/WindowHandlers.h"
 
 #include <chrono>
@@ -148,21 +149,83 @@ TEST_F(Polling, MeasureWithoutACycleInTimeIsStale)
 
 TEST_F(Polling, FetchTurnsStaleOnceTheReadingIsOld)
 {
+    QuickCountdown quickCountdown;
     TestClient &client = Connect();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return Ask(client, "FETC:VOLT?") == "12.345"; }));
     Send(client, "*CLS");
     EXPECT_EQ(Ask(client, "STATUS?"), "TRK:0,1 OUT=1");
-    // No further sample once the output is off.
-    SupplyRig::Handle([] { ToggleOutput(); });
-    ASSERT_TRUE(rig.WaitForLine("OUT0"));
-    const auto off = Clock::now();
+    // The supply falls silent with the output on: no further sample, the readouts stay.
+    rig.sim.EditFaults([](psusim::Faults &f) { f.silent = true; });
+    const auto silent = Clock::now();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return Ask(client, "FETC:VOLT?") == "9.91E+37"; },
                                      kReadingStaleMs + 15000));
-    EXPECT_GE(Clock::now() - off, std::chrono::milliseconds(kReadingStaleMs - 3000))
+    EXPECT_GE(Clock::now() - silent, std::chrono::milliseconds(kReadingStaleMs - 3000))
         << "stale only once no cycle has read it for a while";
+    EXPECT_EQ(Ask(client, "STATUS?"), "9.91E+37");
     const auto errors = Errors(client);
-    ASSERT_FALSE(errors.empty());
+    ASSERT_GE(errors.size(), 2u);
     EXPECT_EQ(errors.back(), kStale);
+}
+
+// What the panel no longer shows as current is no answer: the readouts are emptied as the output
+// goes off, and the status it last read says an output or a mode the panel has since changed.
+struct StaleRow
+{
+    const char *name;
+    const char *change;
+    std::vector<std::string> queries;
+};
+
+const StaleRow kStaleRows[] = {
+    {"OutputSwitchedOff", "OUTP OFF", {"STATUS?", "FETC:VOLT?", "VOUT1?", "IOUT2?", "FETC:POW?"}},
+    {"ModeChangedWithTheOutputOn", "OUTP:MODE PAR", {"STATUS?", "FETC:CURR?", "VOUT2?"}},
+    {"ModeChangedWithTheOutputOff", "OUTP OFF;:OUTP:MODE SER", {"STATUS?"}},
+    {"Saved", "*SAV 2", {"STATUS?", "FETC:VOLT?"}},
+};
+
+void PrintTo(const StaleRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class NoLongerShown : public Polling, public ::testing::WithParamInterface<StaleRow>
+{
+};
+
+TEST_P(NoLongerShown, AnswersNotANumberAndStale)
+{
+    const StaleRow &row = GetParam();
+    TestClient &client = Connect();
+    // A whole cycle read: its sample and its status are current.
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return Ask(client, "FETC:VOLT?") == "12.345"; }));
+    Send(client, "*CLS");
+    EXPECT_EQ(Ask(client, "STATUS?"), "TRK:0,1 OUT=1");
+    Send(client, row.change);
+    EXPECT_EQ(Ask(client, "*OPC?").substr(0, 1), "1");
+    ASSERT_FALSE(ControlState.OutputOn);
+    Send(client, "*CLS");
+    for (const std::string &query : row.queries) {
+        EXPECT_EQ(Ask(client, query), "9.91E+37") << query;
+        EXPECT_EQ(Errors(client), std::vector<std::string>{kStale}) << query;
+    }
+    // What the panel holds now is answered.
+    EXPECT_EQ(Ask(client, "OUTP?"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, NoLongerShown, ::testing::ValuesIn(kStaleRows),
+                         [](const ::testing::TestParamInfo<StaleRow> &info) {
+                             return info.param.name;
+                         });
+
+TEST_F(Polling, StatusReadAfterTheChangeIsAnsweredAgain)
+{
+    TestClient &client = Connect();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return Ask(client, "STATUS?") == "TRK:0,1 OUT=1"; }));
+    EXPECT_EQ(Ask(client, "OUTP OFF;*OPC?;:OUTP ON"), "1");
+    ASSERT_TRUE(ControlState.OutputOn);
+    // Once a cycle of the new stretch has read the status and the readings, both are answered.
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return Ask(client, "FETC:VOLT?") == "12.345"; }));
+    EXPECT_EQ(Ask(client, "STATUS?"), "TRK:0,1 OUT=1");
 }
 
 class OutputOff : public DispatchRig
