@@ -270,7 +270,7 @@ TEST_F(ProgramSession, StartDuringALinkIsRefusedWithItsReasonAndSendsNothingAmon
     EXPECT_EQ(Text("Edit5"), "7.500");
     EXPECT_EQ(Text("Edit6"), "1.500");
     EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Idle);
-    EXPECT_EQ(window->Problem(),
+    EXPECT_EQ(window->Problem().toStdString(),
               "Program not started: the panel is busy; try again once it is done");
     EXPECT_EQ(Label("ProgramText"), window->Problem());
     EXPECT_TRUE(Button("ProgramStart").isEnabled());
@@ -295,7 +295,7 @@ TEST_F(ProgramSession, ASaveWithTheOutputOnPausesTheProgram)
     ASSERT_TRUE(WaitSent("SAV2"));
     ASSERT_TRUE(WaitUntil([&] { return Sent("OUT0") > 0; }));
     EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Paused) << Runner().Text();
-    EXPECT_EQ(Label("ProgramText"), "Program paused: manual change, step 1 of 2");
+    EXPECT_EQ(Label("ProgramText").toStdString(), "Program paused: manual change, step 1 of 2");
     // Well past the first step's end: the second step is not sent, the output stays off.
     QTest::qWait(3000);
     EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Paused) << Runner().Text();
