@@ -164,8 +164,7 @@ TEST(ProgramCsvBounds, AFileAtTheBoundsIsRead)
     EXPECT_EQ(steps.size(), kMaxProgramRows);
     // Blank lines are no rows, and a mebibyte is not too large.
     const std::string text = "duration_s\n604800\n";
-    const std::string padded =
-        text + std::string(kMaxProgramFileBytes - text.size(), '\n');
+    const std::string padded = text + std::string(kMaxProgramFileBytes - text.size(), '\n');
     ASSERT_EQ(padded.size(), kMaxProgramFileBytes);
     EXPECT_EQ(ReadProgramCsv(padded, OutputMode::Independent, steps), "");
     EXPECT_EQ(steps, std::vector<ProgramStep>{Step(kMaxStepMs, kBlank, kBlank, kBlank, kBlank)});

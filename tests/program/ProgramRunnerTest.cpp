@@ -172,9 +172,9 @@ TEST_F(Runner, AManualChangePausesItAndResumeGoesOnFromTheStepItWasIn)
 // Resume are refused with the reason, and a step that falls due is sent only once it has ended.
 TEST_F(Runner, WhileASequenceWaitsStartAndResumeAreRefusedAndADueStepWaitsForItsEnd)
 {
-    const Program program = MakeProgram(
-        {Step(1000, 1, kBlank, kBlank, kBlank), Step(4000, 2, kBlank, kBlank, kBlank)},
-        EndChoice::LeaveAsIs);
+    const Program program =
+        MakeProgram({Step(1000, 1, kBlank, kBlank, kBlank), Step(4000, 2, kBlank, kBlank, kBlank)},
+                    EndChoice::LeaveAsIs);
     const std::string busy = "the panel is busy; try again once it is done";
     bool started = true;
     std::string startText;

@@ -110,9 +110,14 @@ TEST(StepDuration, SecondsBecomeMillisecondsWithoutOverflow)
     {
         double seconds;
         int64_t ms;
-    } cases[] = {{1.5, 1500},        {0.0004, 0},          {604800, kMaxStepMs},
-                 {604800.001, kMaxStepMs + 1}, {5e15, kMaxStepMs + 1}, {1e300, kMaxStepMs + 1},
-                 {-1e300, 0},        {-2, 0}};
+    } cases[] = {{1.5, 1500},
+                 {0.0004, 0},
+                 {604800, kMaxStepMs},
+                 {604800.001, kMaxStepMs + 1},
+                 {5e15, kMaxStepMs + 1},
+                 {1e300, kMaxStepMs + 1},
+                 {-1e300, 0},
+                 {-2, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(StepMsFromSeconds(c.seconds), c.ms) << c.seconds;
 }

@@ -258,14 +258,14 @@ TEST_F(ProgramSession, StartDuringALinkIsRefusedWithItsReasonAndSendsNothingAmon
     ASSERT_TRUE(clicked);
     ASSERT_EQ(during, "VSET1?") << "Start was clicked during the link's queries";
     // The link's own lines, in order, and nothing else: its OUT0 ends it.
-    const std::vector<std::string> link = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?",
-                                           "ISET2?", "VOUT1?", "IOUT1?", "VOUT2?",
+    const std::vector<std::string> link = {"*IDN?",  "VSET1?",  "VSET2?", "ISET1?",
+                                           "ISET2?", "VOUT1?",  "IOUT1?", "VOUT2?",
                                            "IOUT2?", "STATUS?", "OUT0"};
     ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedLines().size() >= before + link.size(); }));
     const std::vector<std::string> lines = sim->ReceivedLines();
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before),
-                                       lines.end()),
-              link);
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+        link);
     // Its replies went into its own fields.
     EXPECT_EQ(Text("Edit5"), "7.500");
     EXPECT_EQ(Text("Edit6"), "1.500");

@@ -217,8 +217,8 @@ const TextCase kTexts[] = {
     {"CsvEmpty", [] { return CsvProblem("\n"); }, "Not a program: the file is empty",
      "Not a program: the file is empty", "不是程序: 文件为空"},
     {"CsvTooLarge", [] { return CsvProblem(std::string(kMaxProgramFileBytes + 1, '\n')); },
-     "Not a program: the file is larger than 1 MiB",
-     "Not a program: the file is larger than 1 MiB", "不是程序: 文件大于 1 MiB"},
+     "Not a program: the file is larger than 1 MiB", "Not a program: the file is larger than 1 MiB",
+     "不是程序: 文件大于 1 MiB"},
     {"CsvTooManyRows",
      [] {
          std::string text = "duration_s\n";
@@ -250,12 +250,16 @@ const TextCase kTexts[] = {
      },
      "Dwell above 7 days", "Dwell above 7 days", "停留时间超过 7 天"},
     {"NotStartedBusy",
-     [] { return std::string("Program not started: the panel is busy; try again once it is done"); },
+     [] {
+         return std::string("Program not started: the panel is busy; try again once it is done");
+     },
      "Program not started: the panel is busy; try again once it is done",
      "Program not started: the panel is busy; try again once it is done",
      "程序未启动: 面板正忙; 请在完成后重试"},
     {"NotResumedBusy",
-     [] { return std::string("Program not resumed: the panel is busy; try again once it is done"); },
+     [] {
+         return std::string("Program not resumed: the panel is busy; try again once it is done");
+     },
      "Program not resumed: the panel is busy; try again once it is done",
      "Program not resumed: the panel is busy; try again once it is done",
      "程序未继续: 面板正忙; 请在完成后重试"},
