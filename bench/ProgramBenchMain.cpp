@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // psu_bench_program: the step program's timing and the stop rules' trip latency, CPU and memory,
-// against psu_bench_sim over a pseudo-terminal, in a process of its own so that its memory starts
-// clean.
+// against psu_bench_sim over a pseudo-terminal, and the time to read the largest program file, in
+// a process of its own so that its memory starts clean.
 //   psu_bench_program --sim PATH [--steps N] [--trips N] [--memory-steps N] [--memory-step-ms MS]
 
 #include "bench/BenchRig.h"
@@ -98,6 +98,9 @@ int Run(const Options &options)
     std::printf("trips: %d of a CH1 current rule, psusim's load pushed across it\n", options.trips);
     const TripRun trips = RunTrips(rig, sim, monitor, options.trips);
 
+    std::printf("program file: the largest the panel takes, read 5 times\n");
+    const FileRead file = ReadLargestFile(5);
+
     const auto lines = FetchLines(sim);
     rig.Close();
     sim.Stop();
@@ -110,6 +113,7 @@ int Run(const Options &options)
     figures.push_back(TripFigure(trips, lines));
     figures.push_back(ProgramCpuFigure(on, int(QuietRules().size())));
     figures.push_back(SteppedClockMemoryFigure(memory));
+    figures.push_back(FileReadFigure(file));
     std::printf("figures (name | value | floor | target | verdict)\n");
     for (const Figure &figure : figures)
         std::printf("%s\n", figure.Line().c_str());

@@ -164,3 +164,19 @@ Figure SteppedClockMemoryFigure(const SteppedClockRun &run)
                               after100 + ")",
                           "-", "<= 1 MiB", run.stepsSeen == size_t(run.steps) && growth <= 1024);
 }
+
+Figure FileReadFigure(const FileRead &read)
+{
+    const std::string name = "largest program file read on the UI thread (" +
+                             std::to_string(read.rows) + " rows, " + MiB(long(read.bytes / 1024)) +
+                             ")";
+    if (!read.refused.empty() || read.ms.empty())
+        return Figure::Unmeasured(name, "refused: " + read.refused, "-", "max <= 200 ms");
+    std::vector<double> sorted = read.ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    return Figure::Judged(name,
+                          "median " + Ms(median) + ", max " + Ms(sorted.back()) + " of " +
+                              std::to_string(sorted.size()),
+                          "-", "max <= 200 ms", sorted.back() <= 200);
+}

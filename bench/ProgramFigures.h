@@ -16,3 +16,4 @@ std::vector<Figure> StepTimingFigures(const std::string &how, const StepRun &run
 Figure TripFigure(const TripRun &run, const std::vector<SimLine> &lines);
 Figure ProgramCpuFigure(const StepRun &run, int rulesArmed);
 Figure SteppedClockMemoryFigure(const SteppedClockRun &run);
+Figure FileReadFigure(const FileRead &read);

@@ -5,6 +5,7 @@
 #include "bench/WireAnalysis.h"
 #include "control/Init.h"
 #include "control/SampleAssembly.h"
+#include "program/ProgramCsv.h"
 #include "program/ProgramRunner.h"
 #include "program/RuleMonitor.h"
 
@@ -202,4 +203,27 @@ TripRun RunTrips(BenchRig &rig, SimProcess &sim, TRuleMonitor &monitor, int trip
     monitor.DisarmAll();
     sim.Ask("load 1 10");
     return run;
+}
+
+FileRead ReadLargestFile(int runs)
+{
+    FileRead read;
+    const std::string header = std::string(kProgramCsvHeader) + "\n";
+    const size_t rowBytes = (kMaxProgramFileBytes - header.size()) / kMaxProgramRows;
+    std::string row = "1.5,12.345,1.25,5.5,0.5,on";
+    row += std::string(rowBytes - row.size() - 1, ' ') + "\n";
+    std::string text = header;
+    for (size_t k = 0; k < kMaxProgramRows; ++k)
+        text += row;
+    read.bytes = text.size();
+    for (int run = 0; run < runs; ++run) {
+        std::vector<ProgramStep> steps;
+        const Clock::time_point from = Clock::now();
+        const std::string why = ReadProgramCsv(text, OutputMode::Independent, steps);
+        read.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
+        read.rows = steps.size();
+        if (!why.empty())
+            read.refused = why;
+    }
+    return read;
 }

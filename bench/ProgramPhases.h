@@ -10,6 +10,7 @@
 #include "program/StopRule.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TRuleMonitor;
@@ -65,3 +66,14 @@ struct TripRun
     int missed = 0; // no trip, or no OUT0 after it, within the deadlines
 };
 TripRun RunTrips(BenchRig &rig, SimProcess &sim, TRuleMonitor &monitor, int trips);
+
+// The largest program file the panel takes (its most rows, padded to nearly its largest size),
+// read runs times as the window reads it on the UI thread.
+struct FileRead
+{
+    size_t bytes = 0;
+    size_t rows = 0;     // steps read
+    std::string refused; // why the file was refused, when it was
+    std::vector<double> ms;
+};
+FileRead ReadLargestFile(int runs);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who acts on the supply, told to those who need to know: a step program pauses when the user
-// changes a setpoint, the output or the mode by hand, recalls a slot or links while it runs. A
-// listener is told as the action begins, before it sends or waits, so that nothing the listener
-// would send (a program's next step) can come between the user's change and the supply. With no
-// listener registered the actions behave as without this. UI thread only.
+// changes a setpoint, the output or the mode by hand, saves to or recalls a slot (a save with the
+// output on switches it off) or links while it runs. A listener is told as the action begins,
+// before it sends or waits, so that nothing the listener would send (a program's next step) can
+// come between the user's change and the supply. With no listener registered the actions behave
+// as without this. UI thread only.
 
 #include <functional>
 
@@ -12,7 +13,7 @@
 // remote client through the dispatcher.
 enum class Actor { User, Program, Remote };
 
-enum class ActionKind { Setpoint, Output, Mode, Recall, Link };
+enum class ActionKind { Setpoint, Output, Mode, Save, Recall, Link };
 
 using ActionListener = std::function<void(ActionKind kind, Actor by)>;
 

@@ -5,7 +5,7 @@
 // limits and rules in them hold for every caller. An action shows on the panel what it did, as
 // it always has, and also returns it for a caller that reports elsewhere.
 //
-// The setpoint, output, mode and recall actions tell the action listeners who acts as they
+// The setpoint, output, mode, save and recall actions tell the action listeners who acts as they
 // begin (control/ActionListeners.h); by says who: the user unless a program or a client calls.
 //
 // UI thread only. An action may wait, serving the UI queue, and may then be abandoned (it throws
@@ -90,7 +90,7 @@ ActionResult SelectMode(OutputMode mode, Actor by = Actor::User);
 ActionResult ModeChosen(OutputMode mode, Actor by = Actor::User);
 
 // Save to the memory slot the text names, as the Save dialog's OK (which closes it first).
-ActionResult SaveToSlot(const std::string &slot);
+ActionResult SaveToSlot(const std::string &slot, Actor by = Actor::User);
 // Recall the memory slot the text names, as the Recall dialog's OK, and read the supply's state
 // afresh. pollStopped runs once the poll has been given time to stop, as the progress window
 // opens (the dialog closes then).

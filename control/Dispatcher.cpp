@@ -159,8 +159,10 @@ ActionResult RunSetpointOperation(uint8_t op, const std::string &text)
     return row ? RunSetpointOperation(op, *row, text) : Refused("No setpoint operation");
 }
 
-ActionResult SaveToSlot(const std::string &slot)
+ActionResult SaveToSlot(const std::string &slot, Actor by)
 {
+    // With the output on the save switches it off: a running program must not switch it back.
+    NoteAction(ActionKind::Save, by);
     if (!ControlState.Linked) {
         // As a save line that cannot go out: the user is told it did not happen.
         Panel().SetStatusText(StatusPanel::Panel3, NotSavedText(slot));

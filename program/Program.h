@@ -13,6 +13,13 @@ enum class StepOutput { Unchanged, On, Off };
 enum class EndChoice { OutputOff, LeaveAsIs };
 
 constexpr int64_t kMinStepMs = 1000;
+// A week: longer than any bench run needs, and short enough that no program's times overflow.
+constexpr int64_t kMaxStepMs = 7LL * 24 * 60 * 60 * 1000;
+
+// A duration in seconds as a step's milliseconds, rounded: one above kMaxStepMs for any longer
+// (1e300 s too), 0 for any below 0, so that the conversion cannot overflow and the check after
+// it says what is wrong. seconds is finite.
+int64_t StepMsFromSeconds(double seconds);
 
 struct ProgramStep
 {

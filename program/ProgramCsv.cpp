@@ -113,7 +113,7 @@ std::string NumberText(double value)
 // Reads cell into step; empty, or why the cell cannot be read.
 std::string ReadCell(Column column, const std::string &cell, ProgramStep &step)
 {
-    const std::string quoted = "\"" + cell + "\"";
+    const std::string quoted = "\"" + Excerpt(cell) + "\"";
     switch (column) {
     case Column::Duration: {
         if (cell.empty())
@@ -121,7 +121,7 @@ std::string ReadCell(Column column, const std::string &cell, ProgramStep &step)
         const std::optional<double> seconds = CellNumber(cell, "s");
         if (!seconds)
             return "duration " + quoted + " is not a number of seconds";
-        step.durationMs = std::llround(*seconds * 1000);
+        step.durationMs = StepMsFromSeconds(*seconds);
         return std::string();
     }
     case Column::Output: {
@@ -158,12 +158,16 @@ std::string RowText(size_t row, const std::string &reason)
 std::string ReadProgramCsv(const std::string &text, OutputMode mode,
                            std::vector<ProgramStep> &steps)
 {
+    if (text.size() > kMaxProgramFileBytes)
+        return QT_TRANSLATE_NOOP("PanelText", "Not a program: the file is larger than 1 MiB");
     std::vector<std::string> lines = Lines(text);
     lines.erase(std::remove_if(lines.begin(), lines.end(),
                                [](const std::string &line) { return Trim(line).empty(); }),
                 lines.end());
     if (lines.empty())
         return QT_TRANSLATE_NOOP("PanelText", "Not a program: the file is empty");
+    if (lines.size() - 1 > kMaxProgramRows)
+        return QT_TRANSLATE_NOOP("PanelText", "Not a program: more than 10000 rows");
     const std::string &header = lines.front();
     const char separator =
         header.find(';') != std::string::npos && header.find(',') == std::string::npos ? ';' : ',';
@@ -173,7 +177,7 @@ std::string ReadProgramCsv(const std::string &text, OutputMode mode,
             return Lower(c.name) == Lower(name);
         });
         if (known == kColumns.end())
-            return "Not a program: no column is called \"" + name + "\"";
+            return "Not a program: no column is called \"" + Excerpt(name) + "\"";
         if (std::find(columns.begin(), columns.end(), known->column) != columns.end())
             return "Not a program: column " + std::string(known->name) + " twice";
         columns.push_back(known->column);

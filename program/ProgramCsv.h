@@ -12,13 +12,19 @@
 // may end early (the rest is blank). A blank setpoint leaves it unchanged; output is on, off or
 // blank (unchanged). A number may carry its column's unit: "s", "V" or "mV", "A" or "mA". The
 // decimal point is always '.'. Anything else, or a row beyond the selected model's limits or
-// the mode's, refuses the whole file with the row and the reason; nothing of it is used.
+// the mode's, refuses the whole file with the row and the reason; nothing of it is used. So does
+// a file larger than kMaxProgramFileBytes or with more than kMaxProgramRows rows, so that
+// reading one, and showing its rows, takes a moment at most.
 
 #include "control/OutputMode.h"
 #include "program/Program.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+constexpr size_t kMaxProgramFileBytes = size_t{1} << 20;
+constexpr size_t kMaxProgramRows = 10000;
 
 constexpr const char *kProgramCsvHeader = "duration_s,vset1_V,iset1_A,vset2_V,iset2_A,output";
 

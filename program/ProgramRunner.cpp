@@ -4,6 +4,7 @@
 
 #include "control/ActionListeners.h"
 #include "control/Init.h"
+#include "control/WaitTiming.h"
 #include "program/ProgramStatus.h"
 #include "program/StepApplication.h"
 #include "program/StepValidation.h"
@@ -14,6 +15,19 @@ namespace {
 
 constexpr const char *kManualChangeText =
     QT_TRANSLATE_NOOP("PanelText", "Program paused: manual change");
+constexpr const char *kPanelBusyText =
+    QT_TRANSLATE_NOOP("PanelText", "the panel is busy; try again once it is done");
+
+// How soon a step due while the panel is busy is looked at again: the remote dispatcher's tick.
+constexpr int kBusyLookAgainMs = 10;
+
+// A sequence or a handler waits on the UI thread (a link, a recall, a save, a mode change, a
+// switching wait...): a line sent now would come between its lines and their replies. The
+// remote dispatcher holds its clients back on the same condition.
+bool PanelBusy()
+{
+    return UiWaitDepth() > 0;
+}
 
 std::vector<int64_t> Durations(const Program &program)
 {
@@ -64,6 +78,8 @@ bool ProgramRunner::Start(const Program &program)
         return false;
     }
     std::string why = Unreachable();
+    if (why.empty() && PanelBusy())
+        why = kPanelBusyText;
     if (why.empty() && program.repeat < 0)
         why = QT_TRANSLATE_NOOP("PanelText", "the repeat count is below 0");
     if (why.empty()) {
@@ -107,6 +123,8 @@ bool ProgramRunner::Resume()
     if (state_ != State::Paused)
         return false;
     std::string why = Unreachable();
+    if (why.empty() && PanelBusy())
+        why = kPanelBusyText;
     if (why.empty()) {
         if (const std::optional<RowProblem> problem = FirstBadRow(program_.steps, HeldOutputMode()))
             why = problem->Text();
@@ -171,6 +189,11 @@ void ProgramRunner::Wake()
     const std::string why = Unreachable();
     if (!why.empty()) {
         Finish("Program stopped: " + why, false);
+        return;
+    }
+    // The step (or the end choice) waits for the sequence to end; the plan keeps its times.
+    if (PanelBusy()) {
+        timer_.start(kBusyLookAgainMs);
         return;
     }
     const ScheduleSpot spot = schedule_->At(timeline_.RunningMs(clock_()));

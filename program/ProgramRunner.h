@@ -5,11 +5,15 @@
 // that steps never drift. A timer wakes the runner at the next step's start or the next change
 // of the time left it shows, whichever comes first.
 //
-// The user stays in charge: a setpoint, output, mode or recall action by the user while the
+// The user stays in charge: a setpoint, output, mode, save or recall action by the user while the
 // program runs pauses it; Resume sends again the step it was in and goes on from there, the time
 // paused added to the plan. The program stops, applying its end choice when the supply can still
 // be reached, on Stop, at its end, when a step is refused, and at closing; it stops sending at
 // once on a device loss, a supply no longer linked, or the timeout countdown.
+//
+// Nothing of the program comes between a sequence's lines and their replies: while a sequence or
+// a handler of the panel waits (a link, a recall, a save, a mode change, a switching wait), Start
+// and Resume refuse, saying why, and a step that falls due is sent once it has ended.
 //
 // UI thread only: a QObject living there, as the actions it calls.
 
@@ -42,7 +46,8 @@ public:
     // Paused by the user (the window's Pause).
     void Pause();
     // Checks the rows again, sends the step it was paused in, and goes on. False, still paused,
-    // when a row cannot be sent any more (the mode or model changed meanwhile).
+    // when a row cannot be sent any more (the mode or model changed meanwhile) or the panel is
+    // busy; Text() says why.
     bool Resume();
     // Ends the program, applying its end choice.
     void Stop();

@@ -24,6 +24,8 @@ std::string MakeRamp(const Ramp &ramp, std::vector<ProgramStep> &out)
         return QT_TRANSLATE_NOOP("PanelText", "No such channel");
     if (ramp.dwellMs < kMinStepMs)
         return QT_TRANSLATE_NOOP("PanelText", "Dwell below 1 s");
+    if (ramp.dwellMs > kMaxStepMs)
+        return QT_TRANSLATE_NOOP("PanelText", "Dwell above 7 days");
     if (ramp.rows.has_value() == ramp.stepSize.has_value())
         return QT_TRANSLATE_NOOP("PanelText", "Give either the number of steps or the step size");
     std::vector<double> values;

@@ -42,6 +42,8 @@ std::string StepRejection(const ProgramStep &step, OutputMode mode)
 {
     if (step.durationMs < kMinStepMs)
         return QT_TRANSLATE_NOOP("PanelText", "Duration below 1 s");
+    if (step.durationMs > kMaxStepMs)
+        return QT_TRANSLATE_NOOP("PanelText", "Duration above 7 days");
     for (int channel = 0; channel < 2; ++channel) {
         for (bool voltage : {true, false}) {
             const std::optional<double> &value =
@@ -64,6 +66,20 @@ std::string StepRejection(const ProgramStep &step, OutputMode mode)
         }
     }
     return std::string();
+}
+
+std::string Excerpt(const std::string &text)
+{
+    // Counted in UTF-8 characters, cut before one's first byte, never inside it.
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (chars == kExcerptChars)
+            return text.substr(0, i) + "\u2026";
+        ++chars;
+    }
+    return text;
 }
 
 std::string RowProblem::Text() const

@@ -267,7 +267,7 @@ void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Reque
     case Command::Save:
     case Command::SupplySave: {
         const std::string slot = std::to_string(std::get<int>(request.argument));
-        ReportOutcome(client, RunAction([&slot] { return SaveToSlot(slot); }));
+        ReportOutcome(client, RunAction([&slot] { return SaveToSlot(slot, Actor::Remote); }));
         return;
     }
     case Command::Recall:

@@ -391,6 +391,26 @@
         <source>The program has no steps</source>
         <translation>The program has no steps</translation>
     </message>
+    <message>
+        <source>Not a program: the file is larger than 1 MiB</source>
+        <translation>Not a program: the file is larger than 1 MiB</translation>
+    </message>
+    <message>
+        <source>Not a program: more than 10000 rows</source>
+        <translation>Not a program: more than 10000 rows</translation>
+    </message>
+    <message>
+        <source>the panel is busy; try again once it is done</source>
+        <translation>the panel is busy; try again once it is done</translation>
+    </message>
+    <message>
+        <source>Dwell above 7 days</source>
+        <translation>Dwell above 7 days</translation>
+    </message>
+    <message>
+        <source>Duration above 7 days</source>
+        <translation>Duration above 7 days</translation>
+    </message>
 </context>
 <context>
     <name>ProgramRows</name>

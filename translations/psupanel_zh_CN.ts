@@ -391,6 +391,26 @@
         <source>The program has no steps</source>
         <translation>程序没有步骤</translation>
     </message>
+    <message>
+        <source>Not a program: the file is larger than 1 MiB</source>
+        <translation>不是程序: 文件大于 1 MiB</translation>
+    </message>
+    <message>
+        <source>Not a program: more than 10000 rows</source>
+        <translation>不是程序: 超过 10000 行</translation>
+    </message>
+    <message>
+        <source>the panel is busy; try again once it is done</source>
+        <translation>面板正忙; 请在完成后重试</translation>
+    </message>
+    <message>
+        <source>Dwell above 7 days</source>
+        <translation>停留时间超过 7 天</translation>
+    </message>
+    <message>
+        <source>Duration above 7 days</source>
+        <translation>持续时间超过 7 天</translation>
+    </message>
 </context>
 <context>
     <name>ProgramRows</name>

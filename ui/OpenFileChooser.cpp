@@ -26,7 +26,7 @@ void AskOpenFile(QWidget *parent, const QString &caption, const QString &suggest
     dialog->open();
 }
 
-void ReadFileInBackground(const QString &path, QObject *context,
+void ReadFileInBackground(const QString &path, qint64 maxBytes, QObject *context,
                           std::function<void(const QByteArray &bytes, const QString &reason)> done)
 {
     QPointer<QObject> target(context);
@@ -36,12 +36,12 @@ void ReadFileInBackground(const QString &path, QObject *context,
             RunHandler([&] { done(bytes, reason); });
     };
     // Detached: a share that hangs keeps this thread, never the panel.
-    std::thread([path, deliver = std::move(deliver)]() mutable {
+    std::thread([path, maxBytes, deliver = std::move(deliver)]() mutable {
         QFile file(path);
         QByteArray bytes;
         QString reason;
         if (file.open(QIODevice::ReadOnly)) {
-            bytes = file.readAll();
+            bytes = file.read(maxBytes + 1);
             if (file.error() != QFileDevice::NoError)
                 reason = file.errorString();
         } else {

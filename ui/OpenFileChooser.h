@@ -17,6 +17,7 @@ void AskOpenFile(QWidget *parent, const QString &caption, const QString &suggest
                  const QString &filter, FileChosen chosen);
 
 // Reads path on a thread of its own; done gets its bytes, or the reason it could not be read,
-// on the UI thread, unless context is gone by then.
-void ReadFileInBackground(const QString &path, QObject *context,
+// on the UI thread, unless context is gone by then. At most maxBytes + 1 bytes are read: more
+// than maxBytes tells the file is larger.
+void ReadFileInBackground(const QString &path, qint64 maxBytes, QObject *context,
                           std::function<void(const QByteArray &bytes, const QString &reason)> done);

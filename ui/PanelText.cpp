@@ -86,9 +86,13 @@ QString PanelText(const std::string &text)
     // Without a translation the text is shown exactly as written, never rebuilt from a pattern.
     if (text.empty() || !Translation::AnyInstalled())
         return original;
-    const QString whole = QCoreApplication::translate(kContext, text.c_str());
-    if (whole != original)
-        return whole;
+    // The look-up reads a text only up to a NUL: a text holding one (a file's cell) is no text
+    // defined whole, and looked up whole it would come back cut there.
+    if (text.find('\0') == std::string::npos) {
+        const QString whole = QCoreApplication::translate(kContext, text.c_str());
+        if (whole != original)
+            return whole;
+    }
     for (const Pattern &pattern : Patterns()) {
         const QRegularExpressionMatch m = pattern.match.match(original);
         if (!m.hasMatch())

@@ -10,6 +10,11 @@
 
 namespace {
 
+QString Quoted(const QString &cell)
+{
+    return QString::fromStdString(Excerpt(cell.toStdString()));
+}
+
 std::optional<double> CellNumber(const QString &cell)
 {
     double value = 0;
@@ -42,7 +47,7 @@ std::string ReadSetpoint(const QString &cell, int channel, bool voltage,
     return (voltage
                 ? QCoreApplication::translate("ProgramRows", "CH%1 voltage \"%2\" is not a number")
                 : QCoreApplication::translate("ProgramRows", "CH%1 current \"%2\" is not a number"))
-        .arg(QString::number(channel + 1), cell)
+        .arg(QString::number(channel + 1), Quoted(cell))
         .toStdString();
 }
 
@@ -80,9 +85,9 @@ std::optional<RowProblem> StepsFromRows(const std::vector<ProgramRowCells> &rows
             return RowProblem{
                 i + 1, QCoreApplication::translate("ProgramRows",
                                                    "duration \"%1\" is not a number of seconds")
-                           .arg(row.duration)
+                           .arg(Quoted(row.duration))
                            .toStdString()};
-        step.durationMs = std::llround(*seconds * 1000);
+        step.durationMs = StepMsFromSeconds(*seconds);
         const struct
         {
             const QString &cell;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +52,51 @@ bool Offered(OutputMode mode, int column)
     return true;
 }
 
+// The output column's choice, StepOutput as a number, beside the words it shows.
+constexpr int kOutputRole = Qt::UserRole;
+
+QTableWidgetItem *OutputItem(StepOutput output)
+{
+    auto *item = new QTableWidgetItem(StepOutputText(output));
+    item->setData(kOutputRole, static_cast<int>(output));
+    return item;
+}
+
+// The output column is a combo box only while a cell of it is edited: a widget in every row
+// would take seconds to make for a long program, with the panel held meanwhile.
+class OutputDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("ProgramOutput"));
+        for (StepOutput o : {StepOutput::Unchanged, StepOutput::On, StepOutput::Off})
+            box->addItem(StepOutputText(o));
+        // A choice made is taken at once, as a combo box in the cell would.
+        connect(box, QOverload<int>::of(&QComboBox::activated), this, [this, box] {
+            auto *self = const_cast<OutputDelegate *>(this);
+            emit self->commitData(box);
+            emit self->closeEditor(box);
+        });
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentIndex(index.data(kOutputRole).toInt());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        const int choice = static_cast<QComboBox *>(editor)->currentIndex();
+        model->setData(index, choice, kOutputRole);
+        model->setData(index, StepOutputText(static_cast<StepOutput>(choice)), Qt::DisplayRole);
+    }
+};
+
 } // namespace
 
 TProgramWindow::TProgramWindow(ProgramRunner &runner, QWidget *parent)
@@ -80,6 +126,8 @@ void TProgramWindow::Build()
         {tr("Duration (s)"), tr("CH1 V"), tr("CH1 A"), tr("CH2 V"), tr("CH2 A"), tr("Output")});
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setItemDelegateForColumn(static_cast<int>(ProgramColumn::Output),
+                                     new OutputDelegate(table_));
     // Room for some rows before it scrolls; it takes what the window grows by.
     table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
                              6 * table_->verticalHeader()->defaultSectionSize());
@@ -183,9 +231,9 @@ std::vector<ProgramRowCells> TProgramWindow::Rows() const
         cells.amps1 = text(ProgramColumn::Amps1);
         cells.volts2 = text(ProgramColumn::Volts2);
         cells.amps2 = text(ProgramColumn::Amps2);
-        if (const auto *box = qobject_cast<const QComboBox *>(
-                table_->cellWidget(r, static_cast<int>(ProgramColumn::Output))))
-            cells.output = static_cast<StepOutput>(box->currentIndex());
+        if (const QTableWidgetItem *output =
+                table_->item(r, static_cast<int>(ProgramColumn::Output)))
+            cells.output = static_cast<StepOutput>(output->data(kOutputRole).toInt());
         rows.push_back(cells);
     }
     return rows;
@@ -193,24 +241,25 @@ std::vector<ProgramRowCells> TProgramWindow::Rows() const
 
 void TProgramWindow::SetRows(const std::vector<ProgramRowCells> &rows)
 {
+    // All rows made at once: inserted one by one, each insertion moves every row after it.
     table_->setRowCount(0);
-    for (const ProgramRowCells &cells : rows)
-        InsertRow(table_->rowCount(), cells);
+    table_->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < table_->rowCount(); ++row)
+        FillRow(row, rows[static_cast<size_t>(row)]);
 }
 
 void TProgramWindow::InsertRow(int row, const ProgramRowCells &cells)
 {
     table_->insertRow(row);
+    FillRow(row, cells);
+}
+
+void TProgramWindow::FillRow(int row, const ProgramRowCells &cells)
+{
     const QString texts[] = {cells.duration, cells.volts1, cells.amps1, cells.volts2, cells.amps2};
     for (int c = 0; c < 5; ++c)
         table_->setItem(row, c, new QTableWidgetItem(texts[c]));
-    auto *output = new QComboBox(table_);
-    output->setObjectName(QStringLiteral("ProgramOutput"));
-    for (StepOutput o : {StepOutput::Unchanged, StepOutput::On, StepOutput::Off})
-        output->addItem(StepOutputText(o));
-    output->setCurrentIndex(static_cast<int>(cells.output));
-    output->setEnabled(runner_.CurrentState() == ProgramRunner::State::Idle);
-    table_->setCellWidget(row, static_cast<int>(ProgramColumn::Output), output);
+    table_->setItem(row, static_cast<int>(ProgramColumn::Output), OutputItem(cells.output));
     OfferCells(row);
 }
 
@@ -261,8 +310,10 @@ void TProgramWindow::AppendRamp(const Ramp &ramp)
         return;
     }
     ShowProblem(std::string());
-    for (const ProgramStep &step : steps)
-        InsertRow(table_->rowCount(), RowFromStep(step));
+    const int first = table_->rowCount();
+    table_->setRowCount(first + static_cast<int>(steps.size()));
+    for (size_t k = 0; k < steps.size(); ++k)
+        FillRow(first + static_cast<int>(k), RowFromStep(steps[k]));
 }
 
 // ---- Cells the mode offers --------------------------------------------------------------------
@@ -311,7 +362,7 @@ void TProgramWindow::OpenFile()
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     askOpen_(this, tr("Open program\u2026"), folder, kFilter, [this](const QString &path) {
-        ReadFileInBackground(path, this,
+        ReadFileInBackground(path, static_cast<qint64>(kMaxProgramFileBytes), this,
                              [this, path](const QByteArray &bytes, const QString &reason) {
                                  FileRead(path, bytes, reason);
                              });
@@ -394,10 +445,6 @@ void TProgramWindow::FollowRunner()
                                        QAbstractItemView::EditKeyPressed |
                                        QAbstractItemView::AnyKeyPressed
                                  : QAbstractItemView::NoEditTriggers);
-    for (int r = 0; r < table_->rowCount(); ++r) {
-        if (QWidget *output = table_->cellWidget(r, static_cast<int>(ProgramColumn::Output)))
-            output->setEnabled(idle);
-    }
     Highlight(idle ? -1 : static_cast<int>(runner_.CurrentStep()));
 
     ShowTimeLeft();

@@ -64,6 +64,7 @@ protected:
 private:
     void Build();
     void InsertRow(int row, const ProgramRowCells &cells);
+    void FillRow(int row, const ProgramRowCells &cells);
     void SetCellOffered(int row, int column, bool offered);
     void OfferCells(int row);
     void ShowProblem(const std::string &text);

@@ -91,7 +91,7 @@ std::string TRampDialog::Read(Ramp &ramp) const
     }
     if (!ReadNumber(*dwell_, QT_TRANSLATE_NOOP("TRampDialog", "Dwell"), dwell, why))
         return why;
-    read.dwellMs = std::llround(dwell * 1000);
+    read.dwellMs = StepMsFromSeconds(dwell);
     ramp = read;
     return std::string();
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The action listeners: told as each setpoint, output, mode and recall action begins, with who
-// acts, and no more once removed.
+// The action listeners: told as each setpoint, output, mode, save and recall action begins, with
+// who acts, and no more once removed.
 
 #include "tests/control/ControlFixture.h"
 #include "tests/support/WindowHandlers.h"
@@ -32,6 +32,7 @@ const ListenedRow kListenedRows[] = {
     {"SelectMode", [] { SelectMode(OutputMode::Series); }, {ActionKind::Mode, Actor::User}},
     {"ModeRadioChecked", [] { ModeChosen(OutputMode::Parallel); }, {ActionKind::Mode, Actor::User}},
     {"Recall", [] { RecallSlot("2"); }, {ActionKind::Recall, Actor::User}},
+    {"Save", [] { SaveToSlot("1"); }, {ActionKind::Save, Actor::User}},
 };
 // clang-format on
 
@@ -74,10 +75,7 @@ TEST_F(ControlFixture, ActionListenersAreNotToldOfOtherActions)
     const int id = AddActionListener([&](ActionKind kind, Actor by) {
         told.push_back({kind, by});
     });
-    RunHandler([] {
-        SelectModel(2);
-        SaveToSlot("1");
-    });
+    RunHandler([] { SelectModel(2); });
     EXPECT_TRUE(told.empty());
     RemoveActionListener(id);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program files: what the reader takes, what it refuses whole with the row and the reason, and
-// that what the writer writes reads back the same.
+// Program files: what the reader takes, what it refuses whole with the row and the reason (a cell
+// it quotes cut short), the bounds of a file and of a step, and that what the writer writes reads
+// back the same.
 
 #include "program/ProgramCsv.h"
 #include "control/ControlState.h"
@@ -62,10 +63,22 @@ INSTANTIATE_TEST_SUITE_P(, ProgramCsvRead, ::testing::ValuesIn(kReadCases),
 struct RefusedCase
 {
     const char *name;
-    const char *text;
+    std::string text;
     OutputMode mode;
-    const char *reason;
+    std::string reason;
 };
+
+// A file of rows rows of one step each after the header.
+std::string Rows(size_t rows)
+{
+    std::string text = "duration_s,vset1_V\n";
+    for (size_t k = 0; k < rows; ++k)
+        text += "1,5\n";
+    return text;
+}
+
+const std::string kForty(40, 'x');
+const std::string kNul(1, '\0');
 
 // clang-format off
 const RefusedCase kRefusedCases[] = {
@@ -99,6 +112,29 @@ const RefusedCase kRefusedCases[] = {
      "Row 1: CH1 3.3 A is beyond 3.2 A"},
     {"NotInTheMode", "duration_s,vset2_V\n1,5\n", OutputMode::Series,
      "Row 1: CH2 voltage is not set in series mode"},
+    // The bounds: a week per row, the file's size and its rows.
+    {"DurationAboveAWeek", "duration_s\n604800\n604800.001\n", OutputMode::Independent,
+     "Row 2: Duration above 7 days"},
+    {"TwoRowsOfFiveTimesTenToTheFifteen", "duration_s\n5e15\n5e15\n", OutputMode::Independent,
+     "Row 1: Duration above 7 days"},
+    {"TenToTheThreeHundred", "duration_s\n1e300\n", OutputMode::Independent,
+     "Row 1: Duration above 7 days"},
+    {"TenToTheThreeHundredInMilliseconds", "duration_s\n1e300ms\n", OutputMode::Independent,
+     "Row 1: Duration above 7 days"},
+    {"LargerThanAMebibyte",
+     "duration_s\n1" + std::string(kMaxProgramFileBytes, ' ') + "\n", OutputMode::Independent,
+     "Not a program: the file is larger than 1 MiB"},
+    {"MoreRowsThanTheBound", Rows(kMaxProgramRows + 1), OutputMode::Independent,
+     "Not a program: more than 10000 rows"},
+    // A cell or a name quoted in a message is cut.
+    {"LongHeaderIsCut", "duration_s," + kForty + std::string(1000000, 'y') + "\n1\n",
+     OutputMode::Independent, "Not a program: no column is called \"" + kForty + "\u2026\""},
+    {"LongCellIsCut", "duration_s,output\n1," + kForty + "zz\n", OutputMode::Independent,
+     "Row 1: output \"" + kForty + "\u2026\" is not on, off or blank"},
+    {"LongDurationIsCut", "duration_s\n" + kForty + "1\n", OutputMode::Independent,
+     "Row 1: duration \"" + kForty + "\u2026\" is not a number of seconds"},
+    {"NulKept", "duration_s\n1" + kNul + "2\n", OutputMode::Independent,
+     "Row 1: duration \"1" + kNul + "2\" is not a number of seconds"},
 };
 // clang-format on
 
@@ -119,6 +155,21 @@ TEST_P(ProgramCsvRefused, RefusesTheWholeFileAndKeepsTheRowsThere)
 
 INSTANTIATE_TEST_SUITE_P(, ProgramCsvRefused, ::testing::ValuesIn(kRefusedCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ProgramCsvBounds, AFileAtTheBoundsIsRead)
+{
+    ControlState.ModelIndex = 1;
+    std::vector<ProgramStep> steps;
+    EXPECT_EQ(ReadProgramCsv(Rows(kMaxProgramRows), OutputMode::Independent, steps), "");
+    EXPECT_EQ(steps.size(), kMaxProgramRows);
+    // Blank lines are no rows, and a mebibyte is not too large.
+    const std::string text = "duration_s\n604800\n";
+    const std::string padded = text + std::string(kMaxProgramFileBytes - text.size(), '\n');
+    ASSERT_EQ(padded.size(), kMaxProgramFileBytes);
+    EXPECT_EQ(ReadProgramCsv(padded, OutputMode::Independent, steps), "");
+    EXPECT_EQ(steps, std::vector<ProgramStep>{Step(kMaxStepMs, kBlank, kBlank, kBlank, kBlank)});
+    ControlState.Reset();
+}
 
 TEST(ProgramCsvWrite, WritesTheHeaderAndReadsBackTheSame)
 {

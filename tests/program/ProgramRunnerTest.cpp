@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The step program runner through the real serial component against psusim over a
 // pseudo-terminal: each step's lines on the wire in order, with the output off and on; a manual
-// change pausing it and Resume going on; Stop's end choice; a program with a bad row refused
+// change pausing it and Resume going on; Start and Resume refused and a due step held while a
+// sequence waits; Stop's end choice; a program with a bad row refused
 // whole; a supply that can no longer be reached stopping it with nothing more sent; and the
 // runner following the clock it is given.
 
@@ -12,6 +13,8 @@
 #include "tests/program/ProgramSteps.h"
 #include "tests/support/SupplyRig.h"
 #include "tests/support/WindowHandlers.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,59 @@ TEST_F(Runner, AManualChangePausesItAndResumeGoesOnFromTheStepItWasIn)
     // Step 1 again (the supply holds its voltage already, so nothing for it), then 2 and 3.
     EXPECT_EQ(rig.Lines(),
               (std::vector<std::string>{"VSET1:1.", "ISET1:0.9", "VSET1:2.", "VSET1:3."}));
+}
+
+// A handler's wait stands for any sequence (a link, a recall, a mode change): inside it Start and
+// Resume are refused with the reason, and a step that falls due is sent only once it has ended.
+TEST_F(Runner, WhileASequenceWaitsStartAndResumeAreRefusedAndADueStepWaitsForItsEnd)
+{
+    const Program program =
+        MakeProgram({Step(1000, 1, kBlank, kBlank, kBlank), Step(4000, 2, kBlank, kBlank, kBlank)},
+                    EndChoice::LeaveAsIs);
+    const std::string busy = "the panel is busy; try again once it is done";
+    bool started = true;
+    std::string startText;
+    SupplyRig::Handle([&] {
+        QTimer::singleShot(100, [&] {
+            started = runner.Start(program);
+            startText = runner.Text();
+        });
+        WaitTicks(400);
+    });
+    EXPECT_FALSE(started);
+    EXPECT_EQ(startText, "Program not started: " + busy);
+    EXPECT_EQ(runner.CurrentState(), ProgramRunner::State::Idle);
+    EXPECT_EQ(rig.Lines(), std::vector<std::string>{});
+
+    ASSERT_TRUE(runner.Start(program)) << runner.Text();
+    ASSERT_TRUE(rig.WaitForLine("VSET1:1."));
+    // Step 2 falls due a second in, while the handler still waits.
+    std::vector<std::string> duringTheWait;
+    SupplyRig::Handle([&] {
+        WaitTicks(2500);
+        duringTheWait = rig.Lines();
+    });
+    EXPECT_EQ(duringTheWait, std::vector<std::string>{"VSET1:1."});
+    ASSERT_TRUE(rig.WaitForLine("VSET1:2."));
+    EXPECT_EQ(runner.CurrentStep(), 1u);
+
+    runner.Pause();
+    bool resumed = true;
+    std::string resumeText;
+    SupplyRig::Handle([&] {
+        QTimer::singleShot(100, [&] {
+            resumed = runner.Resume();
+            resumeText = runner.Text();
+        });
+        WaitTicks(400);
+    });
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(resumeText, "Program not resumed: " + busy);
+    EXPECT_EQ(runner.CurrentState(), ProgramRunner::State::Paused);
+    ASSERT_TRUE(runner.Resume()) << runner.Text();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(runner.Text(), "Program ended");
+    EXPECT_EQ(rig.Lines(), (std::vector<std::string>{"VSET1:1.", "VSET1:2."}));
 }
 
 TEST_F(Runner, APauseFromTheWindowSaysSoAndSendsNothing)

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
+
+constexpr int64_t kEndOfTime = std::numeric_limits<int64_t>::max();
 
 struct SpotCase
 {
@@ -35,6 +39,14 @@ const SpotCase kSpotCases[] = {
     {"LastPassEnds", {1000, 2000}, 3, 9000, true, 0, 0, 0, 0, 0},
     {"UntilStoppedFarOn", {1000, 2000}, 0, 3000LL * 1000000 + 1500, false, 1, 1000000,
      3000LL * 1000000 + 1000, 3000LL * 1000000 + 3000, std::nullopt},
+    // Sums beyond the range stay at its end rather than wrapping round to an end at once.
+    {"StepsBeyondTheRange", {5000000000000000000, 5000000000000000000}, 1, 1000, false, 0, 0, 0,
+     5000000000000000000, kEndOfTime - 1000},
+    {"SecondStepBeyondTheRange", {5000000000000000000, 5000000000000000000}, 1,
+     6000000000000000000, false, 1, 0, 5000000000000000000, kEndOfTime,
+     kEndOfTime - 6000000000000000000},
+    {"PassesBeyondTheRange", {4000000000000000000}, 3, 4000000000000000005, false, 0, 1,
+     4000000000000000000, 8000000000000000000, kEndOfTime - 4000000000000000005},
 };
 // clang-format on
 

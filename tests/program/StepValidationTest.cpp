@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which rows the panel can send: the selected model's limits in the entry check's own words,
-// the shortest duration, and the setpoints the output mode leaves to channel 1.
+// the shortest and the longest duration, the setpoints the output mode leaves to channel 1, and
+// what a message quotes of a long cell.
 
 #include "program/StepValidation.h"
 #include "control/ControlState.h"
@@ -48,6 +49,9 @@ const RowCase kRowCases[] = {
      "CH2 -1 V is below 0 V"},
     {"DurationBelowASecond", 1, OutputMode::Independent, Step(1, kBlank, kBlank, kBlank, 999),
      "Duration below 1 s"},
+    {"DurationAWeek", 1, OutputMode::Independent, Step(1, kBlank, kBlank, kBlank, kMaxStepMs), ""},
+    {"DurationAboveAWeek", 1, OutputMode::Independent,
+     Step(1, kBlank, kBlank, kBlank, kMaxStepMs + 1), "Duration above 7 days"},
     {"ParallelChannel2Voltage", 1, OutputMode::Parallel, Step(5, 1, 5, kBlank),
      "CH2 voltage is not set in parallel mode"},
     {"ParallelChannel2Current", 1, OutputMode::Parallel, Step(5, 1, kBlank, 1),
@@ -98,6 +102,39 @@ TEST_F(ProgramRows, AnEmptyProgramCannotBeStarted)
     const auto problem = FirstBadRow({}, OutputMode::Independent);
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->Text(), "The program has no steps");
+}
+
+TEST(StepDuration, SecondsBecomeMillisecondsWithoutOverflow)
+{
+    const struct
+    {
+        double seconds;
+        int64_t ms;
+    } cases[] = {{1.5, 1500},
+                 {0.0004, 0},
+                 {604800, kMaxStepMs},
+                 {604800.001, kMaxStepMs + 1},
+                 {5e15, kMaxStepMs + 1},
+                 {1e300, kMaxStepMs + 1},
+                 {-1e300, 0},
+                 {-2, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(StepMsFromSeconds(c.seconds), c.ms) << c.seconds;
+}
+
+TEST(MessageExcerpt, CutsALongTextAtACharacterWithAnEllipsis)
+{
+    const std::string forty(40, 'x');
+    EXPECT_EQ(Excerpt(""), "");
+    EXPECT_EQ(Excerpt(forty), forty);
+    EXPECT_EQ(Excerpt(forty + "y"), forty + "\u2026");
+    EXPECT_EQ(Excerpt(std::string(100000, 'z')), std::string(40, 'z') + "\u2026");
+    // Counted in characters, never cut inside one: "é" is two bytes, "€" three.
+    std::string accents;
+    for (int k = 0; k < 41; ++k)
+        accents += k % 2 ? "\u00e9" : "\u20ac";
+    const std::string cut = Excerpt(accents);
+    EXPECT_EQ(cut, accents.substr(0, 20 * 3 + 20 * 2) + "\u2026");
 }
 
 TEST_F(ProgramRows, TheHeldModeIsTheLastModeCommand)

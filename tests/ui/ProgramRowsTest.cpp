@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program window's rows and the steps they stand for: blanks leave a setpoint unchanged, the
-// output choice carries over, a cell that is no number refuses the rows with its row, and a
-// step's cells read back as the step.
+// output choice carries over, a cell that is no number refuses the rows with its row (quoted cut
+// short), a duration beyond every bound reads without overflow, and a step's cells read back as
+// the step.
 
 #include "ui/ProgramRows.h"
 #include "tests/program/ProgramSteps.h"
@@ -55,6 +56,19 @@ const RowsCase kRowsCases[] = {
      {Cells("ten", "", "", "", "")},
      {},
      RowProblem{1, "duration \"ten\" is not a number of seconds"}},
+    // Beyond every bound, yet no overflow: the step's check then says it is above a week.
+    {"DurationOfTenToTheThreeHundred",
+     {Cells("1e300", "", "", "", "")},
+     {Step(kMaxStepMs + 1, kBlank, kBlank, kBlank, kBlank)},
+     std::nullopt},
+    {"LongCellIsCut",
+     {Cells("1", QString(40, 'v') + "w", "", "", "")},
+     {},
+     RowProblem{1, "CH1 voltage \"" + std::string(40, 'v') + "\u2026\" is not a number"}},
+    {"LongDurationIsCut",
+     {Cells(QString(41, 'd'), "", "", "", "")},
+     {},
+     RowProblem{1, "duration \"" + std::string(40, 'd') + "\u2026\" is not a number of seconds"}},
 };
 
 class ProgramRows : public ::testing::TestWithParam<RowsCase>

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program window and its wiring with the real windows against psusim reached as COM1:
 // Start runs the table and the running row follows the runner; Pause, Resume and Stop; a stop
-// rule's trip ends the program with one switch-off; closing the panel asks while a program has
-// not ended, No leaving it running, Yes stopping it with its end choice before the panel closes.
+// rule's trip ends the program with one switch-off; Start during a link refused, sending nothing
+// among its queries; a save pausing the program; closing the panel asks while a program has not
+// ended, No leaving it running, Yes stopping it with its end choice before the panel closes.
 // One test per process: closing the main window ends the program's control state for good.
 
 #include "tests/e2e/SessionFixture.h"
 
 #include "program/StopRule.h"
+#include "tests/support/SupplyRig.h"
 #include "ui/ProgramWindow.h"
 #include "ui/TrendWindow.h"
 
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -222,6 +225,87 @@ TEST_F(ProgramSession, TheRulesPanelArmsThePanelsMonitorAndTheTrendShowsTheProgr
     EXPECT_FALSE(programLine.isHidden());
     Click(Button("ProgramStop"));
     EXPECT_EQ(programLine.text(), "Program stopped");
+}
+
+// Start clicked while a link reads the supply: nothing of the program comes between the link's
+// queries and their replies, and the window says why it did not start; once the link is done,
+// Start runs the program.
+TEST_F(ProgramSession, StartDuringALinkIsRefusedWithItsReasonAndSendsNothingAmongItsQueries)
+{
+    window->SetRows({Cells("600", "", StepOutput::On)});
+    LeaveAsItIs();
+    // What the link reads afresh: setpoints the first link did not see.
+    psusim::SupplyState state = SupplyRig::ConstantCurrentState();
+    state.channels[0] = {7500, 1500};
+    sim->SetState(state);
+    const size_t before = sim->ReceivedLines().size();
+    // Start, clicked once the link has sent its second query.
+    bool clicked = false;
+    std::string during;
+    QTimer clicker;
+    clicker.setInterval(5);
+    QObject::connect(&clicker, &QTimer::timeout, window, [&] {
+        const std::vector<std::string> lines = sim->ReceivedLines();
+        if (clicked || lines.size() < before + 2)
+            return;
+        clicked = true;
+        during = lines[before + 1];
+        Click(Button("ProgramStart"));
+    });
+    clicker.start();
+    LinkConfirmed();
+    clicker.stop();
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(during, "VSET1?") << "Start was clicked during the link's queries";
+    // The link's own lines, in order, and nothing else: its OUT0 ends it.
+    const std::vector<std::string> link = {"*IDN?",  "VSET1?",  "VSET2?", "ISET1?",
+                                           "ISET2?", "VOUT1?",  "IOUT1?", "VOUT2?",
+                                           "IOUT2?", "STATUS?", "OUT0"};
+    ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedLines().size() >= before + link.size(); }));
+    const std::vector<std::string> lines = sim->ReceivedLines();
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+        link);
+    // Its replies went into its own fields.
+    EXPECT_EQ(Text("Edit5"), "7.500");
+    EXPECT_EQ(Text("Edit6"), "1.500");
+    EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Idle);
+    EXPECT_EQ(window->Problem().toStdString(),
+              "Program not started: the panel is busy; try again once it is done");
+    EXPECT_EQ(Label("ProgramText"), window->Problem());
+    EXPECT_TRUE(Button("ProgramStart").isEnabled());
+
+    // The link done, Start runs the program.
+    Click(Button("ProgramStart"));
+    ASSERT_EQ(Runner().CurrentState(), ProgramRunner::State::Running) << Runner().Text();
+    EXPECT_EQ(window->Problem(), "");
+    ASSERT_TRUE(WaitUntil([&] { return Count("OUT1") > 0; }));
+}
+
+// A save with the output on switches it off (OUT0 after SAV): the program pauses as for any
+// manual change, rather than switching the output back on at its next step.
+TEST_F(ProgramSession, ASaveWithTheOutputOnPausesTheProgram)
+{
+    window->SetRows({Cells("2", "1", StepOutput::On), Cells("60", "2", StepOutput::On)});
+    LeaveAsItIs();
+    Click(Button("ProgramStart"));
+    ASSERT_TRUE(WaitSent("OUT1"));
+    ASSERT_TRUE(WaitUntil([] { return ControlState.OutputOn.load(); }));
+    ChooseSlot("BitBtn5", windows->save, "2");
+    ASSERT_TRUE(WaitSent("SAV2"));
+    ASSERT_TRUE(WaitUntil([&] { return Sent("OUT0") > 0; }));
+    EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Paused) << Runner().Text();
+    EXPECT_EQ(Label("ProgramText").toStdString(), "Program paused: manual change, step 1 of 2");
+    // Well past the first step's end: the second step is not sent, the output stays off.
+    QTest::qWait(3000);
+    EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Paused) << Runner().Text();
+    EXPECT_FALSE(ControlState.OutputOn);
+    const std::vector<std::string> commands = Commands();
+    const auto save = std::find(commands.begin(), commands.end(), "SAV2");
+    ASSERT_NE(save, commands.end());
+    EXPECT_EQ(std::find(save, commands.end(), "OUT1"), commands.end())
+        << "the output switched on again after the save";
+    EXPECT_EQ(Sent("VSET1:2."), 0u);
 }
 
 TEST_F(ProgramSession, ClosingAsksAndNoKeepsTheProgramRunning)

@@ -247,6 +247,17 @@ TEST_F(ProgramWindow, AFileRefusedOrUnreadableLeavesTheTableAsItWasAndSaysWhy)
     const QString malformed = dir.filePath("malformed.csv");
     WriteText(malformed, "duration_s;vset1_V\n1;5\nsoon;6\n");
     const QString missing = dir.filePath("missing.csv");
+    // Beyond the bounds: read no further than them, and refused.
+    const QString large = dir.filePath("large.csv");
+    WriteText(large, std::string(kProgramCsvHeader) + "\n1,5,,,,\n" +
+                         std::string(5 * kMaxProgramFileBytes, ' ') + "\n");
+    const QString many = dir.filePath("many.csv");
+    std::string manyRows = "duration_s\n";
+    for (size_t k = 0; k <= kMaxProgramRows; ++k)
+        manyRows += "1\n";
+    WriteText(many, manyRows);
+    const QString longHeader = dir.filePath("header.csv");
+    WriteText(longHeader, "duration_s," + std::string(100000, 'h') + "\n1\n");
     const struct
     {
         QString path;
@@ -255,6 +266,9 @@ TEST_F(ProgramWindow, AFileRefusedOrUnreadableLeavesTheTableAsItWasAndSaysWhy)
         {beyond, "Row 3: CH1 33 V is beyond 32 V"},
         {malformed, "Row 2: duration \"soon\" is not a number of seconds"},
         {missing, "Cannot read " + missing.toStdString() + ": No such file or directory"},
+        {large, "Not a program: the file is larger than 1 MiB"},
+        {many, "Not a program: more than 10000 rows"},
+        {longHeader, "Not a program: no column is called \"" + std::string(40, 'h') + "\u2026\""},
         {dir.path(), "Cannot read " + dir.path().toStdString() + ": "},
     };
     for (const auto &c : cases) {
@@ -268,6 +282,39 @@ TEST_F(ProgramWindow, AFileRefusedOrUnreadableLeavesTheTableAsItWasAndSaysWhy)
         EXPECT_EQ(window.Rows(), rows);
     }
     EXPECT_EQ(wire.Lines(), std::vector<std::string>{});
+}
+
+// The most rows a file may hold fill the table, each with its output choice, which the user can
+// still change in the cell.
+TEST_F(ProgramWindow, AFileOfTheMostRowsOpensAndItsOutputChoicesCanBeChanged)
+{
+    TProgramWindow &window = Open();
+    std::string text = std::string(kProgramCsvHeader) + "\n";
+    const char *const outputs[] = {"", "on", "off"};
+    for (size_t k = 0; k < kMaxProgramRows; ++k)
+        text += "1,5,,,," + std::string(outputs[k % 3]) + "\n";
+    chosen = dir.filePath("most.csv");
+    WriteText(chosen, text);
+    Click(In<QPushButton>(window, "ProgramOpen"));
+    ASSERT_TRUE(WaitUntil([&] { return window.Rows().size() == kMaxProgramRows; }));
+    EXPECT_EQ(window.Problem(), "");
+    const std::vector<ProgramRowCells> rows = window.Rows();
+    for (size_t k : {size_t{0}, size_t{1}, size_t{2}, kMaxProgramRows - 1})
+        EXPECT_EQ(rows[k], Cells("1", "5", "", "", "", static_cast<StepOutput>(k % 3))) << k;
+    QTableWidget &table = Table(window);
+    const int output = static_cast<int>(ProgramColumn::Output);
+    EXPECT_EQ(table.item(1, output)->text(), StepOutputText(StepOutput::On));
+
+    // Row 1's output from unchanged to on, in the cell's own choice.
+    table.setCurrentCell(0, output);
+    table.editItem(table.item(0, output));
+    auto *box = table.viewport()->findChild<QComboBox *>(QStringLiteral("ProgramOutput"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentIndex(), static_cast<int>(StepOutput::Unchanged));
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(WaitUntil([&] { return window.Rows()[0].output == StepOutput::On; }));
+    EXPECT_EQ(table.item(0, output)->text(), StepOutputText(StepOutput::On));
+    EXPECT_EQ(window.Rows()[1].output, StepOutput::On);
 }
 
 TEST_F(ProgramWindow, SaveThenOpenGivesTheRowsBack)

@@ -84,7 +84,7 @@ ProgramStep StepWith(int channel, bool voltage, double value)
     return step;
 }
 
-std::string CsvProblem(const char *text)
+std::string CsvProblem(const std::string &text)
 {
     std::vector<ProgramStep> steps;
     return ReadProgramCsv(text, OutputMode::Independent, steps);
@@ -216,6 +216,53 @@ const TextCase kTexts[] = {
      "不是程序: 没有名为“volts”的列"},
     {"CsvEmpty", [] { return CsvProblem("\n"); }, "Not a program: the file is empty",
      "Not a program: the file is empty", "不是程序: 文件为空"},
+    {"CsvTooLarge", [] { return CsvProblem(std::string(kMaxProgramFileBytes + 1, '\n')); },
+     "Not a program: the file is larger than 1 MiB", "Not a program: the file is larger than 1 MiB",
+     "不是程序: 文件大于 1 MiB"},
+    {"CsvTooManyRows",
+     [] {
+         std::string text = "duration_s\n";
+         for (size_t k = 0; k <= kMaxProgramRows; ++k)
+             text += "1\n";
+         return CsvProblem(text);
+     },
+     "Not a program: more than 10000 rows", "Not a program: more than 10000 rows",
+     "不是程序: 超过 10000 行"},
+    {"CsvCellCut",
+     [] { return CsvProblem("duration_s,vset1_V\n1," + std::string(41, 'a') + "\n"); },
+     "Row 1: CH1 voltage \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u2026\" is not a number",
+     "Row 1: CH1 voltage \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u2026\" is not a number",
+     "第 1 行: CH1 电压“aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u2026”不是数值"},
+    {"RowAboveAWeek",
+     [] {
+         ProgramStep step;
+         step.durationMs = kMaxStepMs + 1;
+         return BadRow(step, OutputMode::Independent);
+     },
+     "Row 1: Duration above 7 days", "Row 1: Duration above 7 days", "第 1 行: 持续时间超过 7 天"},
+    {"RampDwellAboveAWeek",
+     [] {
+         Ramp ramp;
+         ramp.rows = 2;
+         ramp.dwellMs = StepMsFromSeconds(1e300);
+         std::vector<ProgramStep> steps;
+         return MakeRamp(ramp, steps);
+     },
+     "Dwell above 7 days", "Dwell above 7 days", "停留时间超过 7 天"},
+    {"NotStartedBusy",
+     [] {
+         return std::string("Program not started: the panel is busy; try again once it is done");
+     },
+     "Program not started: the panel is busy; try again once it is done",
+     "Program not started: the panel is busy; try again once it is done",
+     "程序未启动: 面板正忙; 请在完成后重试"},
+    {"NotResumedBusy",
+     [] {
+         return std::string("Program not resumed: the panel is busy; try again once it is done");
+     },
+     "Program not resumed: the panel is busy; try again once it is done",
+     "Program not resumed: the panel is busy; try again once it is done",
+     "程序未继续: 面板正忙; 请在完成后重试"},
     {"NotStartedUnlinked", [] { return NotStarted(false, ProgramStep{}); },
      "Program not started: not linked, nothing more is sent",
      "Program not started: not linked, nothing more is sent", "程序未启动: 未连接, 不再发送"},
@@ -291,5 +338,25 @@ TEST_P(ControlTexts, ShownInTheUsersLanguageWithTheirOwnPartsKept)
 
 INSTANTIATE_TEST_SUITE_P(Texts, ControlTexts, ::testing::ValuesIn(kTexts),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A NUL in a file's cell: the message is shown whole, to its end, in either language.
+TEST(PanelTexts, ANulInACellDoesNotCutTheMessageShort)
+{
+    const std::string nul(1, '\0');
+    const std::string text = CsvProblem("duration_s\n1" + nul + "2\n");
+    ASSERT_EQ(text, "Row 1: duration \"1" + nul + "2\" is not a number of seconds");
+    const QString cell = QStringLiteral("1") + QChar(0) + QStringLiteral("2");
+    {
+        const Translation en{QLocale(QStringLiteral("en_US"))};
+        ASSERT_TRUE(en.Installed());
+        EXPECT_EQ(PanelText(text),
+                  QStringLiteral("Row 1: duration \"%1\" is not a number of seconds").arg(cell));
+    }
+    {
+        const Translation zh{QLocale(QStringLiteral("zh_CN"))};
+        ASSERT_TRUE(zh.Installed());
+        EXPECT_EQ(PanelText(text), QString::fromUtf8("第 1 行: 持续时间“%1”不是秒数").arg(cell));
+    }
+}
 
 } // namespace
