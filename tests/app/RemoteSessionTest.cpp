@@ -17,7 +17,6 @@
 #include <QPushButton>
 
 #include <ostream>
-
 #include <string>
 
 namespace {
