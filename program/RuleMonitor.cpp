@@ -91,8 +91,7 @@ void TRuleMonitor::Look(const TSample &sample)
     const double secondsOn =
         std::chrono::duration<double>(sample.monotonic - ControlState.OutputOnSince).count();
     std::vector<TTrip> warnings;
-    const std::optional<TTrip> trip =
-        rules_.Feed(sample, counters_.Counts(), secondsOn, &warnings);
+    const std::optional<TTrip> trip = rules_.Feed(sample, counters_.Counts(), secondsOn, &warnings);
     // The switch-off first: a warning's notice must not hold it up.
     if (trip)
         Trip(*trip);

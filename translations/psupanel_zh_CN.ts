@@ -391,6 +391,14 @@
         <source>The program has no steps</source>
         <translation>程序没有步骤</translation>
     </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>警告: %1</translation>
+    </message>
+    <message>
+        <source>%1: no reading for %2 samples, %3</source>
+        <translation>%1: 连续 %2 次采样无读数, %3</translation>
+    </message>
 </context>
 <context>
     <name>ProgramRows</name>
@@ -480,6 +488,14 @@
     <message>
         <source>Row %1: </source>
         <translation>第 %1 行: </translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Warn</source>
+        <translation>警告</translation>
     </message>
 </context>
 <context>
@@ -1259,6 +1275,14 @@
     <message>
         <source>, %1 in a row</source>
         <translation>, 连续 %1 次</translation>
+    </message>
+    <message>
+        <source>On missing readings</source>
+        <translation>读数缺失时</translation>
+    </message>
+    <message>
+        <source>, warns on missing readings</source>
+        <translation>, 读数缺失时警告</translation>
     </message>
 </context>
 <context>

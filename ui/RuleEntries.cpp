@@ -34,8 +34,7 @@ QString RuleKindName(RuleKind kind)
 
 const std::vector<MissingReading> &MissingReadingsOffered()
 {
-    static const std::vector<MissingReading> choices = {MissingReading::Stop,
-                                                        MissingReading::Warn};
+    static const std::vector<MissingReading> choices = {MissingReading::Stop, MissingReading::Warn};
     return choices;
 }
 

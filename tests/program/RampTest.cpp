@@ -82,8 +82,7 @@ TEST_P(RampRows, SetOnlyTheRampedSetpoint)
         EXPECT_EQ(row.output, StepOutput::Unchanged);
         EXPECT_EQ(row.durationMs, ramp.dwellMs);
     }
-    EXPECT_EQ(*(ramp.voltage ? rows.back().voltage : rows.back().current)[ramp.channel],
-              ramp.to);
+    EXPECT_EQ(*(ramp.voltage ? rows.back().voltage : rows.back().current)[ramp.channel], ramp.to);
 }
 
 INSTANTIATE_TEST_SUITE_P(, RampRows, ::testing::ValuesIn(kRampCases),

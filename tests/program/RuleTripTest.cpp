@@ -390,6 +390,11 @@ struct GarbledRow
     int missingFor; // in the notice; 0: the readings tripped it
 };
 
+void PrintTo(const GarbledRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 std::set<int> EveryThird()
 {
     std::set<int> cycles;
@@ -417,9 +422,8 @@ TEST_P(GarbledCurrent, TheRuleStillStops)
     TStopRule rule{1, RuleKind::CurrentAbove, 1.0, 3};
     rule.onMissing = row.onMissing;
     monitor->Arm({rule});
-    OnQuery garble(rig.sim, "VOUT1?", row.garbled, [](psusim::Simulator &sim) {
-        sim.InjectBytes("\xff");
-    });
+    OnQuery garble(rig.sim, "VOUT1?", row.garbled,
+                   [](psusim::Simulator &sim) { sim.InjectBytes("\xff"); });
     SwitchOn();
     ASSERT_TRUE(rig.WaitForLine("OUT0", 90000)) << garble.acted << " garbled";
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return !ControlState.OutputOn; }));
@@ -462,9 +466,8 @@ TEST_F(RuleTrip, ARuleSetToWarnWarnsOfTheMissingReadingAndLeavesTheOutputOn)
     TStopRule rule{1, RuleKind::CurrentAbove, 1.0, 3};
     rule.onMissing = MissingReading::Warn;
     monitor->Arm({rule});
-    OnQuery garble(rig.sim, "VOUT1?", Every(), [](psusim::Simulator &sim) {
-        sim.InjectBytes("\xff");
-    });
+    OnQuery garble(rig.sim, "VOUT1?", Every(),
+                   [](psusim::Simulator &sim) { sim.InjectBytes("\xff"); });
     SwitchOn();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return !warnings.empty(); }, 90000));
     ASSERT_EQ(warnings.size(), 1u);
