@@ -12,18 +12,17 @@
 #include "control/SampleAssembly.h"
 #include "control/SampleCsv.h"
 #include "program/RuleMonitor.h"
+#include "tests/support/OnQuery.h"
 #include "tests/support/SupplyRig.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -333,44 +332,6 @@ TEST_F(RuleTrip, CountersHoldPsusimsKnownCurrentOverTheSamplesTimes)
     EXPECT_EQ(monitor->Counters().Of(1).AmpereHours(), 0.0);
     EXPECT_DOUBLE_EQ(monitor->Counters().Of(2).AmpereHours(), two.ampereHours);
 }
-
-// Acts on psusim each time it has received a chosen occurrence (from 1) of a query. psusim has
-// queued the line's reply by the time it counts the line: bytes injected then go out straight
-// behind that reply, and join the next one.
-class OnQuery
-{
-public:
-    OnQuery(psusim::Simulator &sim, std::string query, std::set<int> chosen,
-            std::function<void(psusim::Simulator &)> act)
-        : thread_([this, &sim, query, chosen, act] {
-              size_t next = sim.ReceivedLines().size() + 1;
-              int seen = 0;
-              while (!stop_) {
-                  if (!sim.WaitForLines(next, std::chrono::milliseconds(50)))
-                      continue;
-                  const std::vector<std::string> lines = sim.ReceivedLines();
-                  for (; next <= lines.size(); ++next) {
-                      if (lines[next - 1] == query && chosen.count(++seen)) {
-                          act(sim);
-                          ++acted;
-                      }
-                  }
-              }
-          })
-    {
-    }
-    ~OnQuery()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-    std::atomic<int> acted{0};
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // Channel 1 at 12 V limited to 2 A into 10 ohm: 1.2 A, above the rules' 1 A.
 psusim::SupplyState OverOneAmpere()
