@@ -397,7 +397,7 @@
     </message>
     <message>
         <source>%1: no reading for %2 samples, %3</source>
-        <translation>%1: 连续 %2 次采样无读数, %3</translation>
+        <translation>%1: 连续 %2 个样本无读数, %3</translation>
     </message>
 </context>
 <context>
