@@ -38,9 +38,10 @@ void TRuleMonitor::ResetCounters(int channel)
 
 void TRuleMonitor::Acknowledge()
 {
-    if (!notice_)
+    if (!notice_ && !warning_)
         return;
     notice_.reset();
+    warning_.reset();
     emit Acknowledged();
 }
 
@@ -131,7 +132,7 @@ void TRuleMonitor::FinishTrip(const TTrip &trip)
 
 void TRuleMonitor::Warn(const TTrip &warning)
 {
-    notice_ = warning;
+    warning_ = warning;
     const std::string text = TripText(warning);
     if (FrontPanelSet())
         Panel().SetStatusText(StatusPanel::Panel1, text);

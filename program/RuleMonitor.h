@@ -40,7 +40,15 @@ public:
 
     // The latched notice of the latest trip; none once acknowledged.
     const std::optional<TTrip> &Notice() const { return notice_; }
-    std::string NoticeText() const { return notice_ ? TripText(*notice_) : std::string(); }
+    // The latched warning of a rule set to warn on missing readings; none once acknowledged. A
+    // warning is no trip: it bars nothing.
+    const std::optional<TTrip> &Warning() const { return warning_; }
+    // The trip's notice, else the warning's.
+    std::string NoticeText() const
+    {
+        return notice_ ? TripText(*notice_) : warning_ ? TripText(*warning_) : std::string();
+    }
+    // Clears the notice and the warning.
     void Acknowledge();
 
     // Where a trip is recorded as an event row; none: nowhere.
@@ -73,5 +81,6 @@ private:
     uint64_t outputOnCount_ = 0; // the switch-on the last sample belonged to
     bool tripPending_ = false;   // a trip waits for its switch-off
     std::optional<TTrip> notice_;
+    std::optional<TTrip> warning_;
     TMeasurementLog *log_ = nullptr;
 };

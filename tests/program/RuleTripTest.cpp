@@ -439,6 +439,10 @@ TEST_F(RuleTrip, ARuleSetToWarnWarnsOfTheMissingReadingAndLeavesTheOutputOn)
         << text;
     EXPECT_EQ(monitor->NoticeText(), text);
     EXPECT_EQ(rig.panel.StatusText(StatusPanel::Panel1), text);
+    // A warning, no trip: it bars nothing a trip's notice bars.
+    EXPECT_FALSE(monitor->Notice());
+    ASSERT_TRUE(monitor->Warning());
+    EXPECT_EQ(monitor->Warning()->missingFor, 4);
     // Nothing is switched, and the warning is not said again while the reading stays missing.
     const size_t seen = samples.size();
     ASSERT_TRUE(WaitForSamples(seen + 2));
@@ -446,6 +450,9 @@ TEST_F(RuleTrip, ARuleSetToWarnWarnsOfTheMissingReadingAndLeavesTheOutputOn)
     EXPECT_TRUE(ControlState.OutputOn);
     EXPECT_TRUE(trips.empty());
     EXPECT_EQ(warnings.size(), 1u);
+    monitor->Acknowledge();
+    EXPECT_FALSE(monitor->Warning());
+    EXPECT_EQ(monitor->NoticeText(), "");
 }
 
 // Two cycles in a row whose status reply is lost (cut short: the watch ends them) leave no
