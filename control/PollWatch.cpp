@@ -4,6 +4,7 @@
 // field the supply has not confirmed for over two cycles is shown as not current.
 
 #include "control/Init.h"
+#include "control/SampleAssembly.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -57,6 +58,8 @@ void RestartOverdueCycle()
     RestartReplyCount(0);
     DiscardPartialReply();
     Panel().SetStatusText(StatusPanel::Panel1, kPollRestartedText);
+    // Said before the restart: the stop rules count the cycle as one that read nothing.
+    EndCycleWithoutSample();
     StartPollCycle();
 }
 

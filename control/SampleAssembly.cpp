@@ -12,20 +12,36 @@ constexpr unsigned kAllQuantities = (1u << kQuantities) - 1;
 
 SampleSink gSink;
 SampleWatch gWatch;
+MissedCycleWatch gMissedWatch;
 std::vector<std::pair<int, SampleSink>> gObservers;
 int gNextObserver = 0;
 
 bool Sampling()
 {
-    return gSink || gWatch || !gObservers.empty();
+    return gSink || gWatch || gMissedWatch || !gObservers.empty();
 }
 
 struct Assembly
 {
     TSample sample;
-    unsigned seen = 0; // one bit per Quantity noted in this cycle
+    unsigned seen = 0;        // one bit per Quantity noted in this cycle
+    uint64_t outputOnCount{}; // the switch-on the cycle's first reply belonged to
 };
 Assembly gAssembly;
+
+// The cycle assembled so far ends without a sample; a cycle begun before the latest switch-on
+// (or never begun) is none of the rules' business.
+void DropCycle(bool begun)
+{
+    const bool missed = begun && gAssembly.outputOnCount == ControlState.OutputOnCount;
+    gAssembly = Assembly();
+    if (!missed)
+        return;
+    // Copied: it may replace itself.
+    const MissedCycleWatch watch = gMissedWatch;
+    if (watch)
+        watch();
+}
 
 } // namespace
 
@@ -40,6 +56,18 @@ void SetSampleWatch(SampleWatch watch)
     gWatch = std::move(watch);
     if (!Sampling())
         gAssembly = Assembly();
+}
+
+void SetMissedCycleWatch(MissedCycleWatch watch)
+{
+    gMissedWatch = std::move(watch);
+    if (!Sampling())
+        gAssembly = Assembly();
+}
+
+void EndCycleWithoutSample()
+{
+    DropCycle(gAssembly.seen != 0);
 }
 
 int AddSampleObserver(SampleSink observer)
@@ -66,9 +94,11 @@ void NoteMonitorReply(const QueryStep &step, unsigned count, const std::string &
     if (!Sampling() || bytes.empty() || bytes.back() != '\r')
         return;
     if (count == 1) {
-        gAssembly = Assembly();
+        // A cycle still assembling never got to its status reply.
+        DropCycle(gAssembly.seen != 0);
         // The first reply of the cycle answers the first query after the count restarted.
         gAssembly.sample.firstQuery = static_cast<uint64_t>(ControlState.ReplyBase + 1);
+        gAssembly.outputOnCount = ControlState.OutputOnCount;
     }
     const std::string text = bytes.size() >= 2 ? bytes.substr(0, bytes.size() - 2) : "";
     switch (step.feeds) {
@@ -79,10 +109,12 @@ void NoteMonitorReply(const QueryStep &step, unsigned count, const std::string &
         break;
     }
     case ReplyFeeds::Status: {
+        if (gAssembly.seen != kAllQuantities) {
+            DropCycle(true);
+            return;
+        }
         Assembly done = std::move(gAssembly);
         gAssembly = Assembly();
-        if (done.seen != kAllQuantities)
-            return;
         done.sample.monotonic = std::chrono::steady_clock::now();
         done.sample.wall = std::chrono::system_clock::now();
         done.sample.mode = SampleMode(bytes);

@@ -20,6 +20,14 @@ void SetSampleSink(SampleSink sink);
 using SampleWatch = std::function<void(const TSample &sample)>;
 void SetSampleWatch(SampleWatch watch);
 
+// Told of each poll cycle of this switch-on that ended without a sample (a reply lost or cut
+// short, the cycle ended by the watch): the stop rules must not go unlooked-at for it. Replaces
+// the watch; an empty one removes it.
+using MissedCycleWatch = std::function<void()>;
+void SetMissedCycleWatch(MissedCycleWatch watch);
+// The poll watch ends the cycle under way, which leaves no sample.
+void EndCycleWithoutSample();
+
 // Sees each completed sample after the sink, in the order registered; any number of them.
 // Returns the id for RemoveSampleObserver. One that removes itself meanwhile is still told this
 // sample once.

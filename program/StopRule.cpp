@@ -98,8 +98,17 @@ std::string RuleText(const TStopRule &rule)
            Format(rule.limit, text.decimals) + " " + text.unit;
 }
 
+bool IsWarning(const TTrip &trip)
+{
+    return trip.missingFor > 0 && trip.rule.onMissing == MissingReading::Warn;
+}
+
 std::string TripText(const TTrip &trip)
 {
+    if (trip.missingFor > 0)
+        return (IsWarning(trip) ? "Warning: " : "Stopped: ") + RuleText(trip.rule) +
+               ": no reading for " + std::to_string(trip.missingFor) + " samples, " +
+               ClockTime(trip.wall);
     const KindText text = TextOf(trip.rule.kind);
     const std::string unit = std::string(" ") + text.unit;
     return "Stopped: CH" + std::to_string(trip.rule.channel) + " " + text.what + " " +
@@ -118,21 +127,40 @@ void TRuleSet::Arm(std::vector<TStopRule> rules)
 void TRuleSet::RestartRuns()
 {
     runs_.assign(rules_.size(), 0);
+    missing_.assign(rules_.size(), 0);
 }
 
 std::optional<TTrip> TRuleSet::Feed(const TSample &sample, const TCounts &counts,
-                                    std::optional<double> secondsOn)
+                                    std::optional<double> secondsOn, std::vector<TTrip> *warnings)
 {
     std::optional<TTrip> trip;
     for (size_t k = 0; k < rules_.size(); ++k) {
         const TStopRule &rule = rules_[k];
+        const int window = std::max(rule.samples, 1);
         const std::optional<double> reading = RuleReading(rule, sample, counts, secondsOn);
-        if (!reading || !RuleCrossed(rule, *reading)) {
+        if (!reading) {
+            // Not seen is not safe: the rule cannot tell whether its limit is crossed. Said once
+            // when the stretch outgrows the window.
+            if (missing_[k] > window)
+                continue;
+            if (++missing_[k] <= window)
+                continue;
+            const TTrip missed{rule, 0, sample.wall, sample.monotonic, missing_[k]};
+            if (rule.onMissing == MissingReading::Warn) {
+                if (warnings)
+                    warnings->push_back(missed);
+            } else if (!trip) {
+                trip = missed;
+            }
+            continue;
+        }
+        missing_[k] = 0;
+        if (!RuleCrossed(rule, *reading)) {
             runs_[k] = 0;
             continue;
         }
         ++runs_[k];
-        if (!trip && runs_[k] >= std::max(rule.samples, 1))
+        if (!trip && runs_[k] >= window)
             trip = TTrip{rule, *reading, sample.wall, sample.monotonic};
     }
     if (trip)

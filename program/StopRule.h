@@ -22,6 +22,10 @@ enum class RuleKind : unsigned char {
     TimeOn,        // seconds since the output went on
 };
 
+// What a rule does once its reading has been missing for longer than its window (more samples
+// in a row than it needs to trip): the panel can no longer see what the rule watches.
+enum class MissingReading : unsigned char { Stop, Warn };
+
 struct TStopRule
 {
     int channel = 1; // 1 or 2
@@ -29,11 +33,12 @@ struct TStopRule
     double limit = 0;
     // Trips on the N-th sample in a row that crosses the limit.
     int samples = 1;
+    MissingReading onMissing = MissingReading::Stop;
 
     bool operator==(const TStopRule &other) const
     {
         return channel == other.channel && kind == other.kind && limit == other.limit &&
-               samples == other.samples;
+               samples == other.samples && onMissing == other.onMissing;
     }
 };
 
@@ -56,10 +61,16 @@ struct TTrip
     // The sample that completed the run.
     std::chrono::system_clock::time_point wall;
     std::chrono::steady_clock::time_point monotonic;
+    // Above 0: no reading for this many samples in a row (reading means nothing); the rule
+    // stops, or warns, as it is set to.
+    int missingFor = 0;
 };
 
-// "Stopped: CH1 current 0.098 A below 0.100 A for 3 samples, 14:03:22" (local wall time).
+// "Stopped: CH1 current 0.098 A below 0.100 A for 3 samples, 14:03:22" (local wall time); for
+// a reading missing too long "Stopped: CH1 current above 1.000 A: no reading for 4 samples,
+// 14:03:22", or "Warning: ..." when the rule only warns.
 std::string TripText(const TTrip &trip);
+bool IsWarning(const TTrip &trip);
 
 // The armed rules and each one's run of crossing samples.
 class TRuleSet
@@ -71,14 +82,18 @@ public:
     const std::vector<TStopRule> &Armed() const { return rules_; }
     bool Any() const { return !rules_.empty(); }
 
-    // The next sample: a rule whose reading crosses its limit counts one more in its run, any
-    // other (a reading missing included) starts its run again. The first rule in the list whose
-    // run reaches its count trips; every run then starts afresh.
+    // The next sample: a rule whose reading crosses its limit counts one more in its run, one
+    // whose reading does not starts its run again. A missing reading neither extends nor breaks
+    // the run; missing for more samples in a row than the rule's count, it stops the rule (or,
+    // set so, is put in warnings, once in each such stretch). The first rule in the list that
+    // stops trips; every run then starts afresh.
     std::optional<TTrip> Feed(const TSample &sample, const TCounts &counts,
-                              std::optional<double> secondsOn);
+                              std::optional<double> secondsOn,
+                              std::vector<TTrip> *warnings = nullptr);
     void RestartRuns();
 
 private:
     std::vector<TStopRule> rules_;
     std::vector<int> runs_;
+    std::vector<int> missing_; // samples in a row without the rule's reading
 };

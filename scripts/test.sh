@@ -41,7 +41,10 @@ for stage in $stages; do
     echo "==== $stage"
     case "$stage" in
     plain)
-        cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPSU_WERROR=ON
+        # Optimized, as a packager builds it with the tests: what only -O2 shows (a warning, a
+        # compiler failure, a timing) shows here.
+        cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DPSU_WERROR=ON
         cmake --build "$here/build-test"
         run_ctest "$here/build-test"
         ;;

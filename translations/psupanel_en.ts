@@ -411,6 +411,14 @@
         <source>Duration above 7 days</source>
         <translation>Duration above 7 days</translation>
     </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>Warning: %1</translation>
+    </message>
+    <message>
+        <source>%1: no reading for %2 samples, %3</source>
+        <translation>%1: no reading for %2 samples, %3</translation>
+    </message>
 </context>
 <context>
     <name>ProgramRows</name>
@@ -500,6 +508,14 @@
     <message>
         <source>Row %1: </source>
         <translation>Row %1: </translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Warn</source>
+        <translation>Warn</translation>
     </message>
 </context>
 <context>
@@ -1283,6 +1299,14 @@
     <message>
         <source>, %1 in a row</source>
         <translation>, %1 in a row</translation>
+    </message>
+    <message>
+        <source>On missing readings</source>
+        <translation>On missing readings</translation>
+    </message>
+    <message>
+        <source>, warns on missing readings</source>
+        <translation>, warns on missing readings</translation>
     </message>
 </context>
 <context>

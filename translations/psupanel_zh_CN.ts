@@ -411,6 +411,14 @@
         <source>Duration above 7 days</source>
         <translation>持续时间超过 7 天</translation>
     </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>警告: %1</translation>
+    </message>
+    <message>
+        <source>%1: no reading for %2 samples, %3</source>
+        <translation>%1: 连续 %2 个样本无读数, %3</translation>
+    </message>
 </context>
 <context>
     <name>ProgramRows</name>
@@ -500,6 +508,14 @@
     <message>
         <source>Row %1: </source>
         <translation>第 %1 行: </translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Warn</source>
+        <translation>警告</translation>
     </message>
 </context>
 <context>
@@ -1283,6 +1299,14 @@
     <message>
         <source>, %1 in a row</source>
         <translation>, 连续 %1 次</translation>
+    </message>
+    <message>
+        <source>On missing readings</source>
+        <translation>读数缺失时</translation>
+    </message>
+    <message>
+        <source>, warns on missing readings</source>
+        <translation>, 读数缺失时警告</translation>
     </message>
 </context>
 <context>

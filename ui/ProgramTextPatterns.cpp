@@ -38,8 +38,10 @@ const std::vector<TextPattern> &ProgramTextPatterns()
         {QT_TRANSLATE_NOOP("PanelText", "CH%1 charge reached %2 Ah"), false},
         {QT_TRANSLATE_NOOP("PanelText", "CH%1 energy reached %2 Wh"), false},
         {QT_TRANSLATE_NOOP("PanelText", "CH%1 time on reached %2 s"), false},
-        // A rule's trip, alone or after "Program stopped: ".
+        // A rule's trip, alone or after "Program stopped: ", or its warning.
         {QT_TRANSLATE_NOOP("PanelText", "Stopped: %1"), true},
+        {QT_TRANSLATE_NOOP("PanelText", "Warning: %1"), true},
+        {QT_TRANSLATE_NOOP("PanelText", "%1: no reading for %2 samples, %3"), true},
         {QT_TRANSLATE_NOOP("PanelText", "CH%1 current %2 A above %3 A for %4 sample, %5"), false},
         {QT_TRANSLATE_NOOP("PanelText", "CH%1 current %2 A above %3 A for %4 samples, %5"), false},
         {QT_TRANSLATE_NOOP("PanelText", "CH%1 current %2 A below %3 A for %4 sample, %5"), false},

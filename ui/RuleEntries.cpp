@@ -32,6 +32,21 @@ QString RuleKindName(RuleKind kind)
     return QString();
 }
 
+const std::vector<MissingReading> &MissingReadingsOffered()
+{
+    static const std::vector<MissingReading> choices = {MissingReading::Stop, MissingReading::Warn};
+    return choices;
+}
+
+QString MissingReadingName(MissingReading onMissing)
+{
+    switch (onMissing) {
+    case MissingReading::Stop: return QCoreApplication::translate("RuleEntries", "Stop");
+    case MissingReading::Warn: return QCoreApplication::translate("RuleEntries", "Warn");
+    }
+    return QString();
+}
+
 namespace {
 
 // Why the value cannot be a limit; empty when it can.
@@ -76,6 +91,7 @@ TParsedEntries ParseRuleEntries(const std::vector<TRuleEntry> &entries)
         TStopRule rule;
         rule.channel = entry.channel == 2 ? 2 : 1;
         rule.kind = entry.kind;
+        rule.onMissing = entry.onMissing;
         const QString row = QCoreApplication::translate("RuleEntries", "Row %1: ").arg(k + 1);
         const QString value = ValueRefusal(entry.value, &rule.limit);
         if (!value.isEmpty())

@@ -16,12 +16,17 @@ struct TRuleEntry
     RuleKind kind = RuleKind::CurrentAbove;
     QString value;
     QString samples = QStringLiteral("1");
+    MissingReading onMissing = MissingReading::Stop;
 };
 
 // Every kind, in the order the panel offers them.
 const std::vector<RuleKind> &RuleKindsOffered();
 // "current above", "charge reached (Ah)", ...
 QString RuleKindName(RuleKind kind);
+// What a rule may do when its reading is missing, in the order offered: Stop first.
+const std::vector<MissingReading> &MissingReadingsOffered();
+// "Stop", "Warn".
+QString MissingReadingName(MissingReading onMissing);
 
 struct TParsedEntries
 {

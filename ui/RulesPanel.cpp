@@ -37,10 +37,10 @@ TRulesPanel::TRulesPanel(TRuleMonitor &monitor, QWidget *parent)
 {
     setObjectName(QStringLiteral("RulesPanel"));
 
-    table_ = new QTableWidget(0, 5, this);
+    table_ = new QTableWidget(0, 6, this);
     table_->setObjectName(QStringLiteral("RulesTable"));
-    table_->setHorizontalHeaderLabels(
-        {tr("Channel"), tr("Rule"), tr("Value"), tr("Unit"), tr("for N samples in a row")});
+    table_->setHorizontalHeaderLabels({tr("Channel"), tr("Rule"), tr("Value"), tr("Unit"),
+                                       tr("for N samples in a row"), tr("On missing readings")});
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -133,6 +133,7 @@ TRulesPanel::TRulesPanel(TRuleMonitor &monitor, QWidget *parent)
     connect(acknowledge, &QPushButton::clicked, &monitor_, &TRuleMonitor::Acknowledge);
     connect(&monitor_, &TRuleMonitor::ArmedChanged, this, [this] { ShowArmed(); });
     connect(&monitor_, &TRuleMonitor::Tripped, this, [this] { ShowNotice(); });
+    connect(&monitor_, &TRuleMonitor::Warned, this, [this] { ShowNotice(); });
     connect(&monitor_, &TRuleMonitor::Acknowledged, this, [this] { ShowNotice(); });
     connect(&monitor_, &TRuleMonitor::CountersChanged, this, [this] { ShowCounts(); });
 
@@ -150,11 +151,13 @@ std::vector<TRuleEntry> TRulesPanel::Entries() const
         const auto *kind = static_cast<QComboBox *>(table_->cellWidget(row, KindColumn));
         const auto *value = static_cast<QLineEdit *>(table_->cellWidget(row, ValueColumn));
         const auto *samples = static_cast<QLineEdit *>(table_->cellWidget(row, SamplesColumn));
+        const auto *missing = static_cast<QComboBox *>(table_->cellWidget(row, MissingColumn));
         TRuleEntry entry;
         entry.channel = channel->currentIndex() + 1;
         entry.kind = RuleKindsOffered()[static_cast<size_t>(kind->currentIndex())];
         entry.value = value->text();
         entry.samples = samples->text();
+        entry.onMissing = MissingReadingsOffered()[static_cast<size_t>(missing->currentIndex())];
         entries.push_back(entry);
     }
     return entries;
@@ -175,11 +178,18 @@ int TRulesPanel::AddRow()
     Describe(value, tr("Value"));
     auto *samples = new QLineEdit(QStringLiteral("1"));
     Describe(samples, tr("Samples in a row"));
+    // A reading missing for longer than the rule's samples stops, unless the user chose a
+    // warning.
+    auto *missing = new QComboBox;
+    for (MissingReading m : MissingReadingsOffered())
+        missing->addItem(MissingReadingName(m));
+    Describe(missing, tr("On missing readings"));
     table_->setCellWidget(row, ChannelColumn, channel);
     table_->setCellWidget(row, KindColumn, kind);
     table_->setCellWidget(row, ValueColumn, value);
     table_->setItem(row, UnitColumn, new QTableWidgetItem);
     table_->setCellWidget(row, SamplesColumn, samples);
+    table_->setCellWidget(row, MissingColumn, missing);
     connect(channel, &QComboBox::currentIndexChanged, this, [this] { ShowArmed(); });
     connect(kind, &QComboBox::currentIndexChanged, this, [this, kind] {
         ShowUnit(RowOf(kind));
@@ -187,6 +197,7 @@ int TRulesPanel::AddRow()
     });
     connect(value, &QLineEdit::textChanged, this, [this] { ShowArmed(); });
     connect(samples, &QLineEdit::textChanged, this, [this] { ShowArmed(); });
+    connect(missing, &QComboBox::currentIndexChanged, this, [this] { ShowArmed(); });
     ShowUnit(row);
     ShowArmed();
     return row;
@@ -259,7 +270,9 @@ void TRulesPanel::ShowArmed()
         tr("Armed: %1 %2").arg(armed.size()).arg(armed.size() == 1 ? tr("rule") : tr("rules")));
     QStringList texts;
     for (const TStopRule &rule : armed)
-        texts << PanelText(RuleText(rule)) + tr(", %1 in a row").arg(rule.samples);
+        texts << PanelText(RuleText(rule)) + tr(", %1 in a row").arg(rule.samples) +
+                     (rule.onMissing == MissingReading::Warn ? tr(", warns on missing readings")
+                                                             : QString());
     armed_->setToolTip(texts.join(QLatin1Char('\n')));
     const TParsedEntries listed = ParseRuleEntries(Entries());
     changed_->setVisible(listed.rules != armed);

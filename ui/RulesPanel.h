@@ -25,7 +25,7 @@ public:
 
     // The rows as typed.
     std::vector<TRuleEntry> Entries() const;
-    // A row of CH1, current above, no value, 1 sample; its index.
+    // A row of CH1, current above, no value, 1 sample, stop on missing readings; its index.
     int AddRow();
     // The current row (the view makes the row of the editor taking the focus current), else
     // the last one.
@@ -35,7 +35,14 @@ public:
     void Disarm();
 
 private:
-    enum Column { ChannelColumn, KindColumn, ValueColumn, UnitColumn, SamplesColumn };
+    enum Column {
+        ChannelColumn,
+        KindColumn,
+        ValueColumn,
+        UnitColumn,
+        SamplesColumn,
+        MissingColumn
+    };
 
     // The row whose cell holds widget; -1 when none does.
     int RowOf(const QWidget *widget) const;

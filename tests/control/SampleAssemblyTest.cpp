@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Samples from the poll cycle's replies as the router routes them: what a full cycle yields,
-// what a reply that is no number leaves missing, and that a cycle cut short yields nothing.
+// what a reply that is no number leaves missing, and that a cycle cut short yields nothing but
+// a word to the missed-cycle watch.
 
 #include "tests/control/ControlFixture.h"
 
@@ -262,6 +263,47 @@ TEST_F(SampleAssembly, WatchSeesTheSampleBeforeTheSink)
     SetSampleWatch(nullptr);
     Run(Cycle(kReadings, S("01", '1')));
     EXPECT_EQ(calls.size(), 3u);
+}
+
+// A cycle of this switch-on that ends without a sample is told to the missed-cycle watch, once,
+// when it is known: ended by the poll watch, or left unfinished when the next cycle begins. A
+// cycle cut short by the output going off, or one that completed, is not.
+TEST_F(SampleAssembly, ACycleLeftWithoutASampleIsToldToTheMissedCycleWatch)
+{
+    int missed = 0;
+    SetMissedCycleWatch([&] { ++missed; });
+    RunHandler([] { OutputOn(); });
+    const auto full = Cycle(kReadings, S("01", '1'));
+    Run(full);
+    EXPECT_EQ(missed, 0);
+    ASSERT_EQ(samples.size(), 1u);
+
+    // The status reply lost: the poll watch ends the cycle.
+    Run({full.begin(), full.end() - 1});
+    RunHandler([] {
+        RestartReplyCount(0);
+        EndCycleWithoutSample();
+    });
+    EXPECT_EQ(missed, 1);
+    // Said once: a second end of the same cycle, or one with nothing noted, tells nothing.
+    RunHandler([] { EndCycleWithoutSample(); });
+    EXPECT_EQ(missed, 1);
+
+    // Restarted without the watch's word: told when the next cycle's first reply comes.
+    Run({full.begin(), full.begin() + 4});
+    RunHandler([] { RestartReplyCount(0); });
+    EXPECT_EQ(missed, 1);
+    Run(full);
+    EXPECT_EQ(missed, 2);
+    EXPECT_EQ(samples.size(), 2u);
+
+    // Cut short by the output going off: none of the rules' business.
+    Run({full.begin(), full.begin() + 3});
+    Run({kOutputOff, kOutputOn});
+    Run(full);
+    EXPECT_EQ(missed, 2);
+    EXPECT_EQ(samples.size(), 3u);
+    SetMissedCycleWatch(nullptr);
 }
 
 // Observers see the sample after the watch and the sink, in the order registered; one alone is

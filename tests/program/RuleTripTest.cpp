@@ -3,20 +3,26 @@
 // trips when psusim's load pushes the current across it (OUT0 on the wire, the notice, status
 // panel 1, the log's event row after the crossing sample's row); a rule disarmed, or none, sends
 // nothing; the counters hold the trapezoids of psusim's known current over the samples' times,
-// and nothing across a switch-off; the monitor says each count and each arming.
+// and nothing across a switch-off; the monitor says each count and each arming. A reading that
+// psusim's garbled replies or lost status replies keep from the samples does not keep a rule
+// from stopping, and a failure inside a trip still switches the output off.
 
 #include "control/Init.h"
 #include "control/MeasurementLog.h"
 #include "control/SampleAssembly.h"
 #include "control/SampleCsv.h"
 #include "program/RuleMonitor.h"
+#include "tests/support/OnQuery.h"
 #include "tests/support/SupplyRig.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -326,5 +332,210 @@ TEST_F(RuleTrip, CountersHoldPsusimsKnownCurrentOverTheSamplesTimes)
     EXPECT_EQ(monitor->Counters().Of(1).AmpereHours(), 0.0);
     EXPECT_DOUBLE_EQ(monitor->Counters().Of(2).AmpereHours(), two.ampereHours);
 }
+
+// Channel 1 at 12 V limited to 2 A into 10 ohm: 1.2 A, above the rules' 1 A.
+psusim::SupplyState OverOneAmpere()
+{
+    psusim::SupplyState state = SupplyRig::ConstantCurrentState();
+    state.channels[0] = {12000, 2000};
+    return state;
+}
+
+// Every third cycle (or every cycle) a stray byte behind VOUT1's reply garbles IOUT1's: the
+// readings there are missing, never crossing, and never what keeps a rule from acting.
+struct GarbledRow
+{
+    const char *name;
+    std::set<int> garbled; // cycles, from 1
+    MissingReading onMissing;
+    int missingFor; // in the notice; 0: the readings tripped it
+};
+
+void PrintTo(const GarbledRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+std::set<int> EveryThird()
+{
+    std::set<int> cycles;
+    for (int k = 3; k <= 60; k += 3)
+        cycles.insert(k);
+    return cycles;
+}
+
+std::set<int> Every()
+{
+    std::set<int> cycles;
+    for (int k = 1; k <= 60; ++k)
+        cycles.insert(k);
+    return cycles;
+}
+
+class GarbledCurrent : public RuleTrip, public ::testing::WithParamInterface<GarbledRow>
+{
+};
+
+TEST_P(GarbledCurrent, TheRuleStillStops)
+{
+    const GarbledRow &row = GetParam();
+    rig.sim.SetState(OverOneAmpere());
+    TStopRule rule{1, RuleKind::CurrentAbove, 1.0, 3};
+    rule.onMissing = row.onMissing;
+    monitor->Arm({rule});
+    OnQuery garble(rig.sim, "VOUT1?", row.garbled,
+                   [](psusim::Simulator &sim) { sim.InjectBytes("\xff"); });
+    SwitchOn();
+    ASSERT_TRUE(rig.WaitForLine("OUT0", 90000)) << garble.acted << " garbled";
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return !ControlState.OutputOn; }));
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_EQ(trips[0].rule, rule);
+    EXPECT_EQ(trips[0].missingFor, row.missingFor);
+    // The garbling reached the samples.
+    size_t missing = 0;
+    for (const TSample &sample : samples)
+        missing += sample.Value(Quantity::IOut1) ? 0 : 1;
+    EXPECT_GT(missing, 0u);
+    const std::string text = TripText(trips[0]);
+    EXPECT_EQ(monitor->NoticeText(), text);
+    EXPECT_EQ(rig.panel.StatusText(StatusPanel::Panel1), text);
+    if (row.missingFor > 0)
+        EXPECT_EQ(text.rfind("Stopped: CH1 current above 1.000 A: no reading for 4 samples, ", 0),
+                  0u)
+            << text;
+    else
+        EXPECT_EQ(text.rfind("Stopped: CH1 current 1.200 A above 1.000 A for 3 samples, ", 0), 0u)
+            << text;
+}
+
+// clang-format off
+const GarbledRow kGarbledRows[] = {
+    {"everyThirdCycleTripsOnTheReadings", EveryThird(), MissingReading::Stop, 0},
+    {"everyThirdCycleTripsOnTheReadingsWhenSetToWarn", EveryThird(), MissingReading::Warn, 0},
+    {"everyCycleStopsForTheMissingReading", Every(), MissingReading::Stop, 4},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Replies, GarbledCurrent, ::testing::ValuesIn(kGarbledRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RuleTrip, ARuleSetToWarnWarnsOfTheMissingReadingAndLeavesTheOutputOn)
+{
+    std::vector<TTrip> warnings;
+    QObject::connect(monitor.get(), &TRuleMonitor::Warned,
+                     [&](const TTrip &warning) { warnings.push_back(warning); });
+    TStopRule rule{1, RuleKind::CurrentAbove, 1.0, 3};
+    rule.onMissing = MissingReading::Warn;
+    monitor->Arm({rule});
+    OnQuery garble(rig.sim, "VOUT1?", Every(),
+                   [](psusim::Simulator &sim) { sim.InjectBytes("\xff"); });
+    SwitchOn();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return !warnings.empty(); }, 90000));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rule, rule);
+    EXPECT_EQ(warnings[0].missingFor, 4);
+    const std::string text = TripText(warnings[0]);
+    EXPECT_EQ(text.rfind("Warning: CH1 current above 1.000 A: no reading for 4 samples, ", 0), 0u)
+        << text;
+    EXPECT_EQ(monitor->NoticeText(), text);
+    EXPECT_EQ(rig.panel.StatusText(StatusPanel::Panel1), text);
+    // A warning, no trip: it bars nothing a trip's notice bars.
+    EXPECT_FALSE(monitor->Notice());
+    ASSERT_TRUE(monitor->Warning());
+    EXPECT_EQ(monitor->Warning()->missingFor, 4);
+    // Nothing is switched, and the warning is not said again while the reading stays missing.
+    const size_t seen = samples.size();
+    ASSERT_TRUE(WaitForSamples(seen + 2));
+    EXPECT_EQ(rig.CountLines("OUT0"), 0u);
+    EXPECT_TRUE(ControlState.OutputOn);
+    EXPECT_TRUE(trips.empty());
+    EXPECT_EQ(warnings.size(), 1u);
+    monitor->Acknowledge();
+    EXPECT_FALSE(monitor->Warning());
+    EXPECT_EQ(monitor->NoticeText(), "");
+}
+
+// Two cycles in a row whose status reply is lost (cut short: the watch ends them) leave no
+// sample; a one-sample rule counts them as two samples without its reading, and stops.
+TEST_F(RuleTrip, CyclesWhoseStatusReplyIsLostCountAsMissingReadings)
+{
+    const TStopRule rule{1, RuleKind::CurrentAbove, 1.0, 1};
+    monitor->Arm({rule});
+    const std::set<int> lost = {2, 3};
+    // The reply to the next line, STATUS?, is dropped, and a stray start of one comes instead.
+    OnQuery drop(rig.sim, "ISET2?", lost, [](psusim::Simulator &sim) {
+        sim.EditFaults([](psusim::Faults &f) { f.dropReplies.push_back(1); });
+    });
+    OnQuery cut(rig.sim, "STATUS?", lost,
+                [](psusim::Simulator &sim) { sim.InjectBytes("TRK:0,1 OUT"); });
+    SwitchOn();
+    ASSERT_TRUE(rig.WaitForLine("OUT0", 90000)) << cut.acted << " cut short";
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return !ControlState.OutputOn; }));
+    EXPECT_EQ(cut.acted, 2);
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_EQ(trips[0].rule, rule);
+    EXPECT_EQ(trips[0].missingFor, 2);
+    // One sample came before, none from the two lost cycles; every reading was below the limit.
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(samples[0].Value(Quantity::IOut1), 1.0);
+    EXPECT_EQ(monitor->NoticeText().rfind(
+                  "Stopped: CH1 current above 1.000 A: no reading for 2 samples, ", 0),
+              0u)
+        << monitor->NoticeText();
+    EXPECT_NE(ControlState.ProgressMode, pmCountdown);
+    EXPECT_FALSE(rig.panel.messagesVisible);
+}
+
+// A panel whose status bar fails on a trip's notice, as any step of the trip may.
+class FailingStatusPanel : public FakePanel
+{
+public:
+    void SetStatusText(StatusPanel panel, const std::string &text) override
+    {
+        if (text.rfind("Stopped: ", 0) == 0)
+            throw std::runtime_error("status bar failed");
+        FakePanel::SetStatusText(panel, text);
+    }
+};
+
+enum class FailingStep { StatusBar, TrippedHandler };
+
+class FailingTrip : public RuleTrip, public ::testing::WithParamInterface<FailingStep>
+{
+};
+
+TEST_P(FailingTrip, StillSwitchesOffAndLeavesTheRulesArmed)
+{
+    FailingStatusPanel failing;
+    if (GetParam() == FailingStep::StatusBar)
+        SetFrontPanel(&failing, &failing);
+    else
+        QObject::connect(monitor.get(), &TRuleMonitor::Tripped,
+                         [](const TTrip &) { throw std::runtime_error("handler failed"); });
+    // 1 A on channel 1: over the limit at the first sample.
+    const TStopRule rule{1, RuleKind::CurrentAbove, 0.5, 1};
+    monitor->Arm({rule});
+    SwitchOn();
+    ASSERT_TRUE(rig.WaitForLine("OUT0", 15000));
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return !ControlState.OutputOn; }));
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_EQ(trips[0].rule, rule);
+    EXPECT_EQ(monitor->Armed(), std::vector<TStopRule>{rule});
+
+    // The rules still look: switched on again, the rule trips again.
+    SwitchOn();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return rig.CountLines("OUT0") == 2; }, 15000));
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return !ControlState.OutputOn; }));
+    EXPECT_EQ(trips.size(), 2u);
+    SetFrontPanel(&rig.panel, &rig.panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailingTrip,
+                         ::testing::Values(FailingStep::StatusBar, FailingStep::TrippedHandler),
+                         [](const auto &info) {
+                             return std::string(info.param == FailingStep::StatusBar
+                                                    ? "statusBar"
+                                                    : "trippedHandler");
+                         });
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stop rules on synthetic samples: each kind's reading and crossing, "N samples in a row", a
-// missing reading that breaks the run, the first rule of several that trips, and the notice.
+// missing reading that neither breaks nor extends the run and, missing for longer than the
+// rule's window, stops it (or warns), the first rule of several that trips, and the notice.
 
 #include "program/StopRule.h"
 #include "tests/support/TimeZone.h"
@@ -74,19 +75,20 @@ const RuleCase kRuleCases[] = {
     {"currentBelowOnChannel2", {2, RuleKind::CurrentBelow, 0.1, 1}, {0.2, 0.1, 0.098}, 2},
     {"currentBelowNeedsThreeInARow", {1, RuleKind::CurrentBelow, 0.1, 3},
      {0.09, 0.09, 0.2, 0.09, 0.09, 0.098}, 5},
-    {"aMissingReadingBreaksTheRun", {1, RuleKind::CurrentBelow, 0.1, 3},
-     {0.09, 0.09, kMissing, 0.09, 0.09}, kMissing},
+    {"aMissingReadingKeepsTheRun", {1, RuleKind::CurrentBelow, 0.1, 3},
+     {0.09, 0.09, kMissing, 0.09, 0.09}, 3},
     {"aMissingReadingNeverCrosses", {1, RuleKind::CurrentBelow, 0.1, 1},
-     {kMissing, kMissing}, kMissing},
+     {kMissing, 0.2, kMissing, 0.2}, kMissing},
     {"voltageAbove", {1, RuleKind::VoltageAbove, 12.0, 2}, {12.5, 11.0, 12.1, 12.2}, 3},
     {"voltageBelowOnChannel2", {2, RuleKind::VoltageBelow, 3.3, 1}, {3.3, 3.29}, 1},
     {"powerAbove", {1, RuleKind::PowerAbove, 5.0, 1}, {4.0, 5.0, 5.5}, 2},
     {"powerMissingWithItsVoltage", {1, RuleKind::PowerAbove, 5.0, 1}, {kMissing, 6.0}, 1},
     {"chargeReachedAtTheLimit", {1, RuleKind::ChargeReached, 0.5, 1}, {0.2, 0.499, 0.5}, 2},
     {"energyReachedOnChannel2", {2, RuleKind::EnergyReached, 10.0, 2},
-     {9.0, 10.5, kMissing, 10.6, 10.7}, 4},
+     {9.0, 10.5, kMissing, 10.6, 10.7}, 3},
     {"timeOnReached", {1, RuleKind::TimeOn, 60.0, 1}, {30.0, 59.9, 60.0}, 2},
-    {"timeOnUnknownNeverTrips", {1, RuleKind::TimeOn, 60.0, 1}, {kMissing, kMissing}, kMissing},
+    {"timeOnUnknownNeverTrips", {1, RuleKind::TimeOn, 60.0, 1}, {kMissing, 59.0, kMissing},
+     kMissing},
     // A count below one is taken as one.
     {"countBelowOneIsOne", {1, RuleKind::CurrentAbove, 1.0, 0}, {2.0}, 0},
 };
@@ -121,6 +123,82 @@ TEST_P(StopRules, TripOnTheSampleThatCompletesTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StopRules, ::testing::ValuesIn(kRuleCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A reading missing for longer than the rule's window (samples in a row without it) stops the
+// rule, or only warns when it is set to, once in each such stretch.
+struct MissingCase
+{
+    const char *name;
+    TStopRule rule;
+    std::vector<std::optional<double>> readings; // one sample each
+    std::optional<size_t> stopsAt;
+    std::vector<size_t> warnsAt;
+    int missingFor; // in the stop or the first warning
+};
+
+constexpr MissingReading kWarn = MissingReading::Warn;
+
+// clang-format off
+const MissingCase kMissingCases[] = {
+    {"missingForTheWindowIsNoStop", {1, RuleKind::CurrentAbove, 1.0, 3},
+     {0.5, kMissing, kMissing, kMissing, 0.5}, kMissing, {}, 0},
+    {"missingForLongerThanTheWindowStops", {1, RuleKind::CurrentAbove, 1.0, 3},
+     {0.5, kMissing, kMissing, kMissing, kMissing}, 4, {}, 4},
+    {"oneSampleRuleStopsOnTheSecondMissing", {2, RuleKind::VoltageBelow, 3.0, 1},
+     {kMissing, kMissing}, 1, {}, 2},
+    {"aReadingBetweenStartsTheStretchAgain", {1, RuleKind::CurrentAbove, 1.0, 2},
+     {kMissing, kMissing, 0.5, kMissing, kMissing, 0.5, kMissing, kMissing, kMissing}, 8, {}, 3},
+    {"powerMissingStops", {1, RuleKind::PowerAbove, 5.0, 1},
+     {kMissing, kMissing}, 1, {}, 2},
+    {"warnsOnceEachStretch", {1, RuleKind::CurrentAbove, 1.0, 2, kWarn},
+     {kMissing, kMissing, kMissing, kMissing, 0.5, kMissing, kMissing, kMissing}, kMissing,
+     {2, 7}, 3},
+    {"warnedRuleStillTripsOnItsReadings", {1, RuleKind::CurrentAbove, 1.0, 2, kWarn},
+     {kMissing, kMissing, kMissing, 1.5, kMissing, 1.5}, 5, {2}, 3},
+};
+// clang-format on
+
+class MissingReadings : public ::testing::TestWithParam<MissingCase>
+{
+};
+
+TEST_P(MissingReadings, StopOrWarnOnceMissingForLongerThanTheWindow)
+{
+    const MissingCase &c = GetParam();
+    TRuleSet rules;
+    rules.Arm({c.rule});
+    std::optional<size_t> stopped;
+    std::vector<size_t> warned;
+    std::optional<int> firstMissingFor;
+    for (size_t k = 0; k < c.readings.size(); ++k) {
+        TCounts counts;
+        const TSample sample = SampleFor(c.rule, c.readings[k], static_cast<int>(k), counts);
+        std::vector<TTrip> warnings;
+        const auto trip = rules.Feed(sample, counts, 12.0, &warnings);
+        for (const TTrip &warning : warnings) {
+            warned.push_back(k);
+            EXPECT_TRUE(IsWarning(warning));
+            EXPECT_EQ(warning.rule, c.rule);
+            EXPECT_EQ(warning.wall, sample.wall);
+            if (!firstMissingFor)
+                firstMissingFor = warning.missingFor;
+        }
+        if (trip) {
+            ASSERT_FALSE(stopped) << "a second stop at sample " << k;
+            stopped = k;
+            EXPECT_FALSE(IsWarning(*trip));
+            EXPECT_EQ(trip->rule, c.rule);
+            if (!firstMissingFor)
+                firstMissingFor = trip->missingFor;
+        }
+    }
+    EXPECT_EQ(stopped, c.stopsAt);
+    EXPECT_EQ(warned, c.warnsAt);
+    EXPECT_EQ(firstMissingFor.value_or(0), c.missingFor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MissingReadings, ::testing::ValuesIn(kMissingCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TSample Currents(double i1, double i2, int index)
@@ -205,6 +283,14 @@ TEST(StopRuleNotice, NamesTheRuleTheChannelTheReadingAndTheLocalTime)
     };
     for (const auto &c : cases)
         EXPECT_EQ(TripText(TTrip{c.rule, c.reading, wall, {}}), c.text);
+
+    // A reading missing for longer than the window: the rule, how long, stopped or warned.
+    TStopRule over{1, RuleKind::CurrentAbove, 1, 3};
+    EXPECT_EQ(TripText(TTrip{over, 0, wall, {}, 4}),
+              "Stopped: CH1 current above 1.000 A: no reading for 4 samples, 14:03:22");
+    over.onMissing = MissingReading::Warn;
+    EXPECT_EQ(TripText(TTrip{over, 0, wall, {}, 4}),
+              "Warning: CH1 current above 1.000 A: no reading for 4 samples, 14:03:22");
 }
 
 // What the trend window's marks and the rules panel show of a rule: its condition and unit.

@@ -2,7 +2,8 @@
 // The rules panel, offscreen, over a rule monitor of its own: rows filled in as a user does
 // become the armed rules of each kind with their units and samples; a row that holds no rule is
 // refused with its number and reason and nothing is armed; Disarm; editing after Arm says
-// "changed, not armed" and leaves the armed rules as they are; Remove.
+// "changed, not armed" and leaves the armed rules as they are; Remove. What a rule does on
+// missing readings is chosen per row, Stop unless the user picks Warn.
 
 #include "ui/RulesPanel.h"
 #include "program/RuleMonitor.h"
@@ -108,6 +109,26 @@ TEST_F(RulesPanel, AtFirstNothingIsListedOrArmedAndTheRulesLimitsAreSaid)
     EXPECT_EQ(Cell<QLineEdit>(0, 4).text(), "1");
     EXPECT_EQ(Table().item(0, 3)->text(), "A");
     EXPECT_EQ(Table().horizontalHeaderItem(4)->text(), "for N samples in a row");
+    EXPECT_EQ(Table().horizontalHeaderItem(5)->text(), "On missing readings");
+    QComboBox &missing = Cell<QComboBox>(0, 5);
+    EXPECT_EQ(missing.currentText(), "Stop");
+    ASSERT_EQ(missing.count(), 2);
+    EXPECT_EQ(missing.itemText(1), "Warn");
+}
+
+TEST_F(RulesPanel, TheChoiceOnMissingReadingsIsArmedWithEachRule)
+{
+    Add({"CH1", "current above", "1", "3"});
+    Add({"CH2", "voltage below", "3.3", "2"});
+    Choose(Cell<QComboBox>(1, 5), "Warn");
+    Click("RulesArm");
+    TStopRule warns{2, RuleKind::VoltageBelow, 3.3, 2};
+    warns.onMissing = MissingReading::Warn;
+    const std::vector<TStopRule> armed{{1, RuleKind::CurrentAbove, 1.0, 3}, warns};
+    ASSERT_EQ(monitor.Armed(), armed);
+    EXPECT_EQ(Named<QLabel>(panel, "RulesArmed").toolTip(),
+              "CH1 current above 1.000 A, 3 in a row\n"
+              "CH2 voltage below 3.300 V, 2 in a row, warns on missing readings");
 }
 
 TEST_F(RulesPanel, EachKindIsArmedWithItsChannelLimitAndSamples)
@@ -253,6 +274,8 @@ TEST_F(RulesPanel, EditingAfterArmChangesNothingArmedUntilArmAgain)
          [&] { Choose(Cell<QComboBox>(0, 0), "CH1"); }},
         {"kind", [&] { Choose(Cell<QComboBox>(1, 1), "voltage above"); },
          [&] { Choose(Cell<QComboBox>(1, 1), "voltage below"); }},
+        {"on missing readings", [&] { Choose(Cell<QComboBox>(0, 5), "Warn"); },
+         [&] { Choose(Cell<QComboBox>(0, 5), "Stop"); }},
         {"a bad value", [&] { Type(Cell<QLineEdit>(0, 2), "-"); },
          [&] { Type(Cell<QLineEdit>(0, 2), "1.5"); }},
         {"a row added", [&] { Click("RulesAdd"); },

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rules panel against psusim through the real serial component: a rule armed in the panel
 // trips when psusim's load pushes the current below it, and the panel shows the latched notice
-// until Acknowledge; the counters it shows follow every sample, and Reset clears one channel.
+// until Acknowledge; the counters it shows follow every sample, and Reset clears one channel. A
+// rule set in the panel to warn on missing readings shows its warning there, the output left on.
 
 #include "control/Init.h"
 #include "control/SampleAssembly.h"
 #include "program/RuleMonitor.h"
+#include "tests/support/OnQuery.h"
 #include "tests/support/SupplyRig.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/RulesPanel.h"
@@ -144,6 +146,34 @@ TEST_F(RulesPanelTrip, ATripShowsItsNoticeUntilAcknowledgedAndTheCountersFollowE
     EXPECT_EQ(Label("RulesCh2Ah"), "0.000 Ah");
     EXPECT_EQ(Label("RulesCh2Wh"), "0.000 Wh");
     EXPECT_EQ(monitor->Counters().Of(2).WattHours(), 0.0);
+}
+
+TEST_F(RulesPanelTrip, ARuleSetToWarnShowsItsWarningWhenTheReadingGoesMissing)
+{
+    Named<QPushButton>(*panel, "RulesAdd").click();
+    auto &table = Named<QTableWidget>(*panel, "RulesTable");
+    QTest::keyClicks(static_cast<QLineEdit *>(table.cellWidget(0, 2)), "2");
+    static_cast<QComboBox *>(table.cellWidget(0, 5))->setCurrentText("Warn");
+    Click("RulesArm");
+    ASSERT_EQ(monitor->Armed().size(), 1u);
+    ASSERT_EQ(monitor->Armed()[0].onMissing, MissingReading::Warn);
+
+    // A stray byte behind every VOUT1 reply garbles the IOUT1 reply after it.
+    std::set<int> every;
+    for (int k = 1; k <= 60; ++k)
+        every.insert(k);
+    OnQuery garble(rig.sim, "VOUT1?", every,
+                   [](psusim::Simulator &sim) { sim.InjectBytes("\xff"); });
+    SwitchOn();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return Notice().isVisible(); }, 60000));
+    const QString notice = Label("RulesNoticeText");
+    EXPECT_TRUE(notice.startsWith("Warning: CH1 current above 2.000 A: no reading for 2 samples, "))
+        << notice.toStdString();
+    EXPECT_EQ(notice.toStdString(), monitor->NoticeText());
+    EXPECT_EQ(rig.CountLines("OUT0"), 0u);
+    EXPECT_TRUE(ControlState.OutputOn);
+    Click("RulesAcknowledge");
+    EXPECT_FALSE(Notice().isVisible());
 }
 
 } // namespace

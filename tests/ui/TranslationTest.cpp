@@ -132,7 +132,7 @@ TStopRule Rule(int channel, RuleKind kind, double limit, int samples)
 }
 
 // A trip at 14:03:22 local time today, the time the text shows.
-std::string Trip(const TStopRule &rule, double reading)
+std::string Trip(const TStopRule &rule, double reading, int missingFor = 0)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -144,6 +144,7 @@ std::string Trip(const TStopRule &rule, double reading)
     TTrip trip;
     trip.rule = rule;
     trip.reading = reading;
+    trip.missingFor = missingFor;
     trip.wall = std::chrono::system_clock::from_time_t(std::mktime(&local));
     return TripText(trip);
 }
@@ -301,6 +302,19 @@ const TextCase kTexts[] = {
      "Stopped: CH2 energy 1.500 Wh reached 1.500 Wh for 1 sample, 14:03:22",
      "Stopped: CH2 energy 1.500 Wh reached 1.500 Wh for 1 sample, 14:03:22",
      "已停止: CH2 能量 1.500 Wh 达到 1.500 Wh, 连续 1 个样本, 14:03:22"},
+    {"TripMissing", [] { return Trip(Rule(1, RuleKind::CurrentAbove, 1, 3), 0, 4); },
+     "Stopped: CH1 current above 1.000 A: no reading for 4 samples, 14:03:22",
+     "Stopped: CH1 current above 1.000 A: no reading for 4 samples, 14:03:22",
+     "已停止: CH1 电流高于 1.000 A: 连续 4 个样本无读数, 14:03:22"},
+    {"WarningMissing",
+     [] {
+         TStopRule rule = Rule(2, RuleKind::VoltageBelow, 3.3, 1);
+         rule.onMissing = MissingReading::Warn;
+         return Trip(rule, 0, 2);
+     },
+     "Warning: CH2 voltage below 3.300 V: no reading for 2 samples, 14:03:22",
+     "Warning: CH2 voltage below 3.300 V: no reading for 2 samples, 14:03:22",
+     "警告: CH2 电压低于 3.300 V: 连续 2 个样本无读数, 14:03:22"},
     {"ProgramTripped",
      [] {
          return std::string(
