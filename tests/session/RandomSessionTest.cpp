@@ -76,6 +76,14 @@ Action Do(Kind kind, int field = 0, int value = 0, std::string text = {}, bool e
     return action;
 }
 
+// The action, timed to ms after psusim's reply to query k (1..9) of a poll cycle.
+Action At(Action action, int k, int ms)
+{
+    action.atReply = k;
+    action.afterMs = ms;
+    return action;
+}
+
 Action TypeInto(int field, const char *text)
 {
     return Do(Kind::Typed, field, 0, text);
@@ -183,6 +191,13 @@ const FixedCase kFixedCases[] = {
                    1, EndChoice::OutputOff),
       Do(Kind::RemoteSet, 1, 0, "9.5"), Do(Kind::RemoteOutput, 0, 0), Do(Kind::ProgramStop),
       Do(Kind::RemoteSet, 1, 0, "32.5"), Do(Kind::RemoteSet, 2, 0, "4")}},
+    // A stray byte early in a cycle, a typed change flushed in it, then a spinner click flushed
+    // right after the eighth reply of a later cycle: polling goes on.
+    {"ClickFlushedAfterTheEighthReply",
+     {Do(Kind::Link), Do(Kind::Output), At(Do(Kind::StrayByte), 1, 20),
+      At(TypeInto(4, "1.5"), 2, 50), At(Do(Kind::Click, 3, 1), 8, 0),
+      At(Do(Kind::Click, 3, 1), 8, 100), At(Do(Kind::Click, 3, 1), 8, 200),
+      At(Do(Kind::Click, 3, -1), 9, 0), At(Do(Kind::Click, 3, -1), 9, 120)}},
 };
 
 class FixedSession : public ::testing::TestWithParam<FixedCase>
