@@ -773,8 +773,8 @@ void Session::ClientAfterCountdown(const Action &action)
     const std::string line = RemoteSetLine(action.field, action.text);
     // Asked for, so that a line that goes out is reported once, as going out after the
     // countdown.
-    if (const std::optional<double> value = RemoteSetValue(action.field, action.text))
-        Ask(action.field, *value);
+    if (const std::optional<double> value = ClientValue(action.text, Limit(model_, action.field)))
+        Ask(action.field, AtModelPlaces(*value, Decimals(model_)));
     Permit("OUT1");
     if (!clientLost_ && client_.Connected()) {
         client_.Send(line);

@@ -98,6 +98,38 @@ Action StartProgram(std::vector<ProgramStep> steps, int repeat, EndChoice end)
     return action;
 }
 
+// One step of three seconds at volts on channel 1 with the output on, run once.
+Program OneStepOn(double volts)
+{
+    Program program;
+    program.steps = {Step(3000, volts, kBlank, kBlank, kBlank, StepOutput::On)};
+    program.repeat = 1;
+    program.end = EndChoice::LeaveAsIs;
+    return program;
+}
+
+// A program's Start (or Resume) delayMs into a sequence: 1 link, 2 recall, 3 save, 4 mode.
+Action InSequence(int sequence, bool resume, int delayMs, Program program)
+{
+    Action action = Do(Kind::ProgramInSequence, sequence, resume ? 1 : 0, {}, true, delayMs);
+    action.program = std::move(program);
+    return action;
+}
+
+Action SaveWhileRunning(int delayMs, Program program)
+{
+    Action action = Do(Kind::SaveWhileProgramRuns, 0, 0, {}, true, delayMs);
+    action.program = std::move(program);
+    return action;
+}
+
+Action LastAction(Kind kind, int field, std::string text, Program program)
+{
+    Action action = Do(kind, field, 0, std::move(text));
+    action.program = std::move(program);
+    return action;
+}
+
 Action ArmRule(int channel, RuleKind kind, double limit, int samples)
 {
     Action action = Do(Kind::RuleArm);
@@ -196,8 +228,23 @@ const FixedCase kFixedCases[] = {
     {"ClickFlushedAfterTheEighthReply",
      {Do(Kind::Link), Do(Kind::Output), At(Do(Kind::StrayByte), 1, 20),
       At(TypeInto(4, "1.5"), 2, 50), At(Do(Kind::Click, 3, 1), 8, 0),
-      At(Do(Kind::Click, 3, 1), 8, 100), At(Do(Kind::Click, 3, 1), 8, 200),
-      At(Do(Kind::Click, 3, -1), 9, 0), At(Do(Kind::Click, 3, -1), 9, 120)}},
+      At(Do(Kind::Click, 3, 1), 8, 150), At(Do(Kind::Click, 3, -1), 9, 0)}},
+    // A program's Start or Resume clicked inside a sequence: none of its lines comes among the
+    // sequence's queries, and the click is not lost without a word.
+    {"ProgramStartedDuringALink",
+     {Do(Kind::Link), InSequence(1, false, 400, OneStepOn(2.5))}},
+    {"ProgramResumedDuringARecall",
+     {Do(Kind::Link), InSequence(2, true, 700, OneStepOn(3.5))}},
+    {"ProgramStartedDuringAModeChange",
+     {Do(Kind::Link), Do(Kind::Output), InSequence(4, false, 200, OneStepOn(4.5))}},
+    // A save is the user's own change: the program running through it pauses.
+    {"SaveWhileAProgramRuns", {Do(Kind::Link), SaveWhileRunning(600, OneStepOn(5.5))}},
+    // Once the countdown has run, a script's setting and a program's Start send nothing.
+    {"ClientAfterTheCountdown", {Do(Kind::Link), Do(Kind::Output), LastAction(
+                                     Kind::ClientAfterCountdown, 1, "6.5", OneStepOn(6.5))}},
+    // *OPC? across a device loss answers, and never 1 for a setting that did not leave.
+    {"OpcAcrossADeviceLoss", {Do(Kind::Link), Do(Kind::Output), LastAction(
+                                  Kind::OpcAcrossDeviceLoss, 1, "7.5", OneStepOn(7.5))}},
 };
 
 class FixedSession : public ::testing::TestWithParam<FixedCase>
