@@ -777,6 +777,8 @@ void Session::ClientAfterCountdown(const Action &action)
         Ask(action.field, AtModelPlaces(*value, Decimals(model_)));
     Permit("OUT1");
     if (!clientLost_ && client_.Connected()) {
+        // A running program or a latched trip refuses the script with a reason of its own.
+        const bool barred = ClientBarred();
         client_.Send(line);
         const std::optional<std::string> done = client_.Ask("*OPC?", kClientDeadlineMs);
         const std::optional<std::string> error = client_.Ask("SYST:ERR?", kClientDeadlineMs);
@@ -784,7 +786,9 @@ void Session::ClientAfterCountdown(const Action &action)
               error.value_or("unanswered"));
         if (!done)
             Violation("*OPC? after the countdown never answered");
-        if (!error || error->rfind("-240", 0) != 0)
+        const bool refused = error && (error->rfind("-240", 0) == 0 ||
+                                       (barred && error->rfind("0,", 0) != 0));
+        if (!refused)
             Violation("a script's " + line + " after the countdown was not refused with -240: " +
                       error.value_or("no answer"));
         client_.Send("OUTP ON");
