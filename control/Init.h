@@ -224,9 +224,13 @@ void WatchPolling();
 void ForgetPollWatch();
 // A routed reply has just read the supply's value for field.
 void NoteReading(Field field);
-// For the watch (PollCycle.cpp): the cycle asked for last has sent its last query, or its
-// worker has ended, more than ms ago, and no newer cycle has been asked for since.
+// For the watch (PollCycle.cpp): no poll query has been written, and no cycle asked for, for
+// more than ms, whatever state the chain of cycles is in (its last reply lost, its worker ended
+// or held up, its queries held back at the idle gate).
 bool PollCycleOverdue(int ms);
+// The timeout countdown has begun (true), or a link has begun (false): after a countdown the
+// watch restarts no poll until the next link.
+void NoteTimeoutCountdown(bool begun);
 
 // ---- Device loss and return (DeviceLoss.cpp) --------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -26,21 +27,16 @@ struct PollWorkerState
     uint64_t requested = 0; // cycles asked for so far
     uint64_t started = 0;   // cycles the worker has begun
     Clock::time_point requestTime;
-    // When the cycle quietCycle sent its last query, or its worker ended without.
-    uint64_t quietCycle = 0;
-    Clock::time_point quietSince;
+    // When the latest poll query was written whole.
+    Clock::time_point lastQuery;
 };
 
 PollWorkerState gPoll;
 
-// From now on nothing more of this cycle goes out: its last reply is all that is still due.
-void NoteCycleQuiet(uint64_t cycle)
+void NoteQuerySent()
 {
     std::lock_guard<std::mutex> lock(gPoll.mutex);
-    if (gPoll.quietCycle == cycle)
-        return;
-    gPoll.quietCycle = cycle;
-    gPoll.quietSince = Clock::now();
+    gPoll.lastQuery = Clock::now();
 }
 
 // True while this worker's cycle is still the one asked for last.
@@ -62,9 +58,8 @@ void RunCycle(uint64_t cycle, Clock::time_point requestTime)
     for (const QueryStep &step : kPollSequence) {
         if (!polling())
             return;
-        SendPollQuery(step.query);
-        if (&step == kPollSequence.end() - 1)
-            NoteCycleQuiet(cycle);
+        if (SendPollQuery(step.query))
+            NoteQuerySent();
         WaitRepeated(300, 1);
         FlushPendingSetpoint();
     }
@@ -92,12 +87,10 @@ void WorkerMain()
         try {
             RunCycle(cycle, requestTime);
         } catch (...) {
-            NoteCycleQuiet(cycle);
             std::lock_guard<std::mutex> lock(gPoll.mutex);
             gPoll.alive = false;
             return;
         }
-        NoteCycleQuiet(cycle);
     }
 }
 
@@ -129,8 +122,8 @@ void StartPollCycle()
 bool PollCycleOverdue(int ms)
 {
     std::lock_guard<std::mutex> lock(gPoll.mutex);
-    return gPoll.requested != 0 && gPoll.quietCycle == gPoll.requested &&
-           Clock::now() - gPoll.quietSince > std::chrono::milliseconds(ms);
+    const Clock::time_point latest = std::max(gPoll.lastQuery, gPoll.requestTime);
+    return gPoll.requested != 0 && Clock::now() - latest > std::chrono::milliseconds(ms);
 }
 
 void PollCycle()

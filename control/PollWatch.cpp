@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The watch over the poll, on the UI thread: a cycle whose last reply never comes is ended and a
-// new one started, so that polling never stops without a word while the output is on; and a
-// field the supply has not confirmed for over two cycles is shown as not current.
+// The watch over the poll, on the UI thread: a chain of cycles that has written no query for
+// longer than a cycle while the output is on (a last reply that never came, a worker that ended
+// or was held up, queries held back at the idle gate) is ended and a new one started, so that
+// polling never stops without a word; and a field the supply has not confirmed for over two
+// cycles is shown as not current.
 
 #include "control/Init.h"
 #include "control/SampleAssembly.h"
@@ -22,6 +24,7 @@ struct Watch
 {
     QTimer *timer = nullptr;
     bool polling = false;                    // polling at the last look
+    bool timedOut = false;                   // a countdown has begun since the last link
     std::array<Clock::time_point, 9> readAt; // indexed by Field: the last reading
     std::array<bool, 9> shownStale{};        // indexed by Field
     std::array<long long, 9> shownAge{};     // seconds, as last shown
@@ -34,11 +37,13 @@ bool Polling()
     return ControlState.OutputOn && ControlState.ReplyMode == rmMonitor;
 }
 
-// The poll runs on its own: no switching, countdown or device loss has its hand on it.
+// The poll runs on its own: no switching, countdown or device loss has its hand on it. What the
+// operation code says does not count: a code left idle while the output is on holds every poll
+// query back at the idle gate, which ends the chain as surely as a lost reply.
 bool PollRunsAlone()
 {
-    return Polling() && ControlState.PollEnabled && ControlState.OpCode != opIdle &&
-           ControlState.ProgressMode != pmCountdown && !ControlState.DeviceLost && !ShuttingDown();
+    return Polling() && ControlState.PollEnabled && ControlState.ProgressMode != pmCountdown &&
+           !gWatch.timedOut && !ControlState.DeviceLost && !ShuttingDown();
 }
 
 void ShowCurrent(size_t f)
@@ -57,6 +62,9 @@ void RestartOverdueCycle()
     ControlState.StatusAnswerDue = false;
     RestartReplyCount(0);
     DiscardPartialReply();
+    // The poll's own code, so that its queries pass the idle gate again.
+    if (ControlState.OpCode == opIdle)
+        ControlState.OpCode = opStartPoll;
     Panel().SetStatusText(StatusPanel::Panel1, kPollRestartedText);
     // Said before the restart: the stop rules count the cycle as one that read nothing.
     EndCycleWithoutSample();
@@ -113,9 +121,15 @@ void WatchPolling()
         gWatch.timer->start(kWatchIntervalMs);
 }
 
+void NoteTimeoutCountdown(bool begun)
+{
+    gWatch.timedOut = begun;
+}
+
 void ForgetPollWatch()
 {
     gWatch.polling = false;
+    gWatch.timedOut = false;
     gWatch.shownStale.fill(false);
     if (gWatch.timer)
         gWatch.timer->stop();

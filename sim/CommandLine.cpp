@@ -79,7 +79,8 @@ CommandLine ParseCommandLine(const std::vector<std::string> &arguments)
                 options.loadOhms[channel - 1] = *ohms;
         };
         const bool takesValue = name == "--link" || name == "--load1" || name == "--load2" ||
-                                name == "--delay" || name == "--seed" || name == "--silent-after" ||
+                                name == "--delay" || name == "--seed" || name == "--jitter" ||
+                                name == "--jitter-seed" || name == "--silent-after" ||
                                 name == "--drop" || name == "--duplicate" || name == "--split" ||
                                 name == "--hangup-after";
         if (inlineValue && !takesValue) {
@@ -100,6 +101,12 @@ CommandLine ParseCommandLine(const std::vector<std::string> &arguments)
         } else if (name == "--delay") {
             if (const auto ms = count())
                 options.answerDelay = std::chrono::milliseconds(*ms);
+        } else if (name == "--jitter") {
+            if (const auto ms = count())
+                options.answerJitter = std::chrono::milliseconds(*ms);
+        } else if (name == "--jitter-seed") {
+            if (const auto seed = count())
+                options.jitterSeed = static_cast<std::uint32_t>(*seed);
         } else if (name == "--noise") {
             options.noise = true;
         } else if (name == "--seed") {
@@ -147,6 +154,8 @@ std::string UsageText()
            "  --load1 OHMS         load resistor on channel 1 (default 10)\n"
            "  --load2 OHMS         load resistor on channel 2 (default 10)\n"
            "  --delay MS           answer delay before each reply (default 5)\n"
+           "  --jitter MS          up to MS more before each reply, drawn at random\n"
+           "  --jitter-seed N      seed of the jitter (default 1)\n"
            "  --noise              add noise to measured values\n"
            "  --seed N             noise seed (default 1)\n"
            "  --silent             answer nothing\n"

@@ -34,7 +34,8 @@ bool Lists(const std::vector<int> &numbers, std::uint64_t k)
 } // namespace
 
 Simulator::Simulator(SimulatorOptions options)
-    : options_(std::move(options)), answerDelay_(options_.answerDelay)
+    : options_(std::move(options)), answerDelay_(options_.answerDelay),
+      answerJitter_(options_.answerJitter), jitterRandom_(options_.jitterSeed)
 {
     model_.SetLoad(1, options_.loadOhms[0]);
     model_.SetLoad(2, options_.loadOhms[1]);
@@ -221,6 +222,13 @@ void Simulator::SetDelay(std::chrono::milliseconds answerDelay)
     answerDelay_ = std::max(answerDelay, std::chrono::milliseconds(0));
 }
 
+void Simulator::SetJitter(std::chrono::milliseconds jitter, std::uint32_t seed)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    answerJitter_ = std::max(jitter, std::chrono::milliseconds(0));
+    jitterRandom_.seed(seed);
+}
+
 Faults Simulator::CurrentFaults() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -385,6 +393,9 @@ void Simulator::QueueReplyLocked(std::uint64_t number, const std::string &text,
     job.record.text = text;
     job.record.bytes = text + kTerminator;
     job.notBefore = at + answerDelay_;
+    if (answerJitter_.count() > 0)
+        job.notBefore += std::chrono::milliseconds(std::uniform_int_distribution<long long>(
+            0, answerJitter_.count())(jitterRandom_));
     const std::string &bytes = job.record.bytes;
     const std::uint64_t k = FaultNumberLocked(number);
     if (faults_.splitEveryReply || Lists(faults_.splitReplies, k)) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     void SetNoise(bool enabled, std::uint32_t seed = 1);
 
     void SetDelay(std::chrono::milliseconds answerDelay);
+    // Each reply from now on waits up to jitter more than the answer delay, drawn from seed;
+    // 0 ends it. Replies keep their order whatever is drawn.
+    void SetJitter(std::chrono::milliseconds jitter, std::uint32_t seed = 1);
     // The switches in force, numbered from now on (1: the next reply); a hang-up already asked
     // for is not among them.
     Faults CurrentFaults() const;
@@ -147,6 +151,8 @@ private:
     std::uint64_t repliesProduced_ = 0;
     std::uint64_t repliesDropped_ = 0;
     std::chrono::milliseconds answerDelay_;
+    std::chrono::milliseconds answerJitter_;
+    std::mt19937 jitterRandom_;
     // The switches as last set, their reply numbers counted from reply faultsFrom_ on.
     Faults faults_;
     std::uint64_t faultsFrom_ = 0;

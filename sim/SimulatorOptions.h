@@ -16,6 +16,10 @@ struct SimulatorOptions
     std::string linkPath; // when set, a symbolic link to the slave, removed again at the end
     std::array<double, 2> loadOhms{10.0, 10.0};
     std::chrono::milliseconds answerDelay{5}; // from a query's terminator to its first byte
+    // Up to this much more before each reply, drawn afresh for each from jitterSeed, so that a
+    // run with the same seed times its replies the same way.
+    std::chrono::milliseconds answerJitter{0};
+    std::uint32_t jitterSeed = 1;
     // One byte of 9600 8N1: start, 8 data and stop bit.
     std::chrono::nanoseconds byteTime{1'041'667};
     // The pause inside a split reply and between duplicate copies; longer than the 100 ms of

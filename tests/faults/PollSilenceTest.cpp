@@ -41,7 +41,9 @@ TEST_F(PollSilence, GuardArmedUnansweredQueryRunsTheWorkerIntoTheCountdown)
     EXPECT_TRUE(FieldNeverGot(Field::Edit4, "0.300"));
     ASSERT_TRUE(SupplyRig::WaitUntil([] { return !PollWorkerAlive(); }, 10000));
     const size_t sent = Lines().size();
-    SupplyRig::Serve(1500);
+    // Nor does the watch over the poll start it again once the countdown has run, though the
+    // output is still taken to be on.
+    SupplyRig::Serve(kCycleOverdueMs + 1500);
     EXPECT_EQ(Lines().size(), sent);
     EXPECT_TRUE(panel.errorBoxes.empty());
 }

@@ -7,6 +7,7 @@
 #include "control/SampleAssembly.h"
 #include "tests/faults/FaultFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <ostream>
 #include <thread>
@@ -148,6 +149,38 @@ TEST_F(PollingGoesOn, ACycleWhoseLastReplyNeverCompletesIsEndedAndANewOneStarted
     ExpectFieldsRead();
     EXPECT_FALSE(panel.RanCountdown());
     EXPECT_EQ(panel.outputCaption, "ON");
+}
+
+// Whatever ends the chain of cycles while the output is on, the watch restarts it and says so:
+// here its queries are held back at the idle gate, the operation code left idle (as the
+// Querying window's Cancel leaves it) while the poll runs. The watch used to count that as the
+// poll being in someone else's hands, and polling stopped for good without a word.
+TEST_F(PollingGoesOn, AChainWhoseQueriesAreHeldBackAtTheIdleGateIsRestartedWithAWord)
+{
+    SwitchOnAndPoll();
+    ASSERT_TRUE(WaitForCycles(1)) << ChunkLog();
+    // Mid-cycle, after the reply to IOUT1? of the second cycle.
+    const size_t from = Lines().size();
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] {
+        const auto lines = LinesFrom(from);
+        return std::count(lines.begin(), lines.end(), std::string("IOUT1?")) >= 1;
+    }));
+    SupplyRig::Handle([] { QueryingCancelClick(); });
+    const size_t cancelled = Lines().size();
+
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return panel.status[1] == kPollRestartedText; }, 30000))
+        << ChunkLog();
+    // Whole cycles again after the restart, and the output still on.
+    ASSERT_TRUE(SupplyRig::WaitUntil(
+        [&] {
+            const auto lines = LinesFrom(cancelled);
+            return std::count(lines.begin(), lines.end(), std::string("STATUS?")) >= 2;
+        },
+        30000))
+        << ChunkLog();
+    EXPECT_EQ(panel.outputCaption, "ON");
+    EXPECT_FALSE(panel.RanCountdown());
+    ExpectOnlyOwnValues();
 }
 
 TEST_F(PollingGoesOn, AFieldNotConfirmedForTwoCyclesIsShownNotCurrentAndLeftOutOfTheSamples)

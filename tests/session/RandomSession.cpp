@@ -2,6 +2,7 @@
 #include "tests/session/RandomSession.h"
 
 #include "control/ActionListeners.h"
+#include "control/CountdownTick.h"
 #include "control/Init.h"
 #include "program/ProgramRunner.h"
 #include "program/RuleMonitor.h"
@@ -51,6 +52,18 @@ const char *const kFieldNames[] = {"", "Edit5", "Edit6", "Edit7", "Edit8"};
 const char *const kPrefixes[] = {"", "VSET1:", "ISET1:", "VSET2:", "ISET2:"};
 const char *const kReads[] = {"", "VSET1?", "ISET1?", "VSET2?", "ISET2?"};
 const char *const kTrack[] = {"TRACK0", "TRACK1", "TRACK2"}; // by psusim's mode number
+// The queries of a poll cycle, of a link and of a recall (after its RCL), in order.
+const std::vector<std::string> kPollQueries = {"VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "VSET1?",
+                                               "VSET2?", "ISET1?", "ISET2?", "STATUS?"};
+const std::vector<std::string> kLinkQueries = {"*IDN?",  "VSET1?", "VSET2?", "ISET1?", "ISET2?",
+                                               "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
+const std::vector<std::string> kRecallQueries = {"VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
+                                                 "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"};
+const char *const kSequenceNames[] = {"", "link", "recall", "save", "mode change"};
+// With the output on and psusim answering, no line for this long means the poll has stopped
+// without the watch restarting it: a cycle is under 3 s, the watch restarts one 3 s after its
+// last query, and the rest is room for a busy machine.
+constexpr int kPollSilenceMs = 8000;
 // Radio n checks mode: INDEP, PARALL, TRACK (series).
 const int kRadioMode[] = {0, 0, 2, 1};
 
@@ -208,13 +221,30 @@ private:
     void Front(const Action &action);
     void Remote(const Action &action);
     // A client's line, then *OPC? and the errors it left, all traced.
-    void SendRemote(const std::string &line);
+    // expected: the field and value of a setting the panel takes; once *OPC? says 1 with no
+    // error queued, the value must have left for the supply.
+    void SendRemote(const std::string &line,
+                    std::optional<std::pair<int, double>> expected = std::nullopt);
     // A client may not act now, as the panel would refuse it: a program runs, a trip is latched.
     bool ClientBarred();
     // What the client is told of the supply that psusim does not hold.
     std::vector<Disagreement> RemoteDisagreements(const psusim::SupplyState &state);
     void Link();
     void Settle();
+    // Waits, while the panel polls, for psusim's reply to query k of a poll cycle, then ms more.
+    void AwaitCycleStep(int k, int ms);
+    void StallNow();
+    void ProgramInSequence(const Action &action);
+    void SaveWhileProgramRuns(const Action &action);
+    void ClientAfterCountdown(const Action &action);
+    void OpcAcrossDeviceLoss(const Action &action);
+    // The script's setting for field and text as its line, and the value the panel takes from it
+    // when it may act on it now.
+    std::string RemoteSetLine(int field, const std::string &text) const;
+    std::optional<double> RemoteSetValue(int field, const std::string &text);
+    // Whether psusim received a setpoint line for field with value from line index from on, or
+    // holds value already.
+    bool SettingLeft(int field, double value, size_t from);
 
     // Takes the wire lines psusim received since the last call, in order, and checks each.
     void TakeLines();
@@ -258,6 +288,20 @@ private:
     // each readout's latest query (VOUT1?, IOUT1?, VOUT2?, IOUT2?).
     std::optional<size_t> lastChange_;
     std::optional<size_t> lastReadQuery_[4];
+    // Short stalls of the UI thread at random moments, while asked for.
+    std::unique_ptr<QTimer> stallTimer_;
+    std::mt19937 stallRandom_;
+    int stallMaxMs_ = 0;
+    // A query run psusim is receiving (a link's from "*IDN?", a recall's from "RCL"): the
+    // queries still due, in order; nothing else may come between them.
+    std::vector<std::string> runDue_;
+    std::string runName_;
+    // A program's Start or Resume clicked inside a sequence, looked at once the session is
+    // quiet: it must have taken effect or said why not.
+    std::optional<std::string> programClick_;
+    std::string programTextBefore_;
+    ProgramRunner::State programStateBefore_ = ProgramRunner::State::Idle;
+    bool finished_ = false; // a last action has ended the session as it meant to
     const bool verbose_ = !qEnvironmentVariableIsEmpty("PSU_SESSION_VERBOSE");
     const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
@@ -311,6 +355,8 @@ Session::Session(const std::string &configDir)
 
 Session::~Session()
 {
+    stallTimer_.reset();
+    SetCountdownTick(kCountdownTickMs);
     RemoveActionListener(listener_);
     QObject::disconnect(traced_);
     QObject::disconnect(tripped_);
@@ -328,9 +374,13 @@ Outcome Session::Run(const std::vector<Action> &schedule)
     for (const Action &action : schedule) {
         ++outcome_.actions;
         Trace("A" + std::to_string(outcome_.actions) + " " + Describe(action));
+        if (action.atReply > 0)
+            AwaitCycleStep(action.atReply, action.afterMs);
         Perform(action);
         TakeLines();
         ++outcome_.checks;
+        if (finished_)
+            break;
         if (Ended() && !replyWithheld_) {
             Violation("the session ended in the countdown while psusim answers");
             outcome_.endedEarly = "countdown";
@@ -344,6 +394,13 @@ Outcome Session::Run(const std::vector<Action> &schedule)
             outcome_.endedEarly =
                 replyWithheld_ ? "the supply left a reply unanswered" : "countdown";
             break;
+        }
+        if (programClick_) {
+            ++outcome_.checks;
+            const ProgramRunner::State state = runner_->CurrentState();
+            if (state == programStateBefore_ && runner_->Text() == programTextBefore_)
+                Violation("the program's " + *programClick_ + " was lost without a word");
+            programClick_.reset();
         }
         CheckQuiet();
     }
@@ -510,7 +567,283 @@ void Session::Perform(const Action &action)
     case Kind::RemoteSet:
     case Kind::RemoteOutput:
     case Kind::RemoteMode: Remote(action); return;
+    case Kind::Jitter:
+        sim_->SetJitter(std::chrono::milliseconds(action.value), action.seed);
+        return;
+    case Kind::Stalls:
+        stallMaxMs_ = action.value;
+        stallRandom_.seed(action.seed);
+        if (!stallTimer_) {
+            stallTimer_ = std::make_unique<QTimer>();
+            stallTimer_->setSingleShot(true);
+            QObject::connect(stallTimer_.get(), &QTimer::timeout, [this] { StallNow(); });
+        }
+        if (stallMaxMs_ > 0)
+            stallTimer_->start(std::uniform_int_distribution<int>(20, 700)(stallRandom_));
+        else
+            stallTimer_->stop();
+        return;
+    case Kind::ProgramInSequence: ProgramInSequence(action); return;
+    case Kind::SaveWhileProgramRuns: SaveWhileProgramRuns(action); return;
+    case Kind::ClientAfterCountdown: ClientAfterCountdown(action); return;
+    case Kind::OpcAcrossDeviceLoss: OpcAcrossDeviceLoss(action); return;
     }
+}
+
+void Session::StallNow()
+{
+    if (stallMaxMs_ <= 0)
+        return;
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(5, stallMaxMs_)(stallRandom_)));
+    stallTimer_->start(std::uniform_int_distribution<int>(20, 700)(stallRandom_));
+}
+
+void Session::AwaitCycleStep(int k, int ms)
+{
+    if (Caption() != "ON" || !Linked()) {
+        Trace("  (not polling: at once)");
+        return;
+    }
+    const std::string &query = kPollQueries[static_cast<size_t>(k - 1)];
+    size_t seen = sim_->ReceivedLines().size();
+    std::optional<size_t> sentBefore;
+    const bool reached = WaitUntil(
+        [&] {
+            if (Ended() || Caption() != "ON")
+                return true;
+            if (!sentBefore) {
+                const std::vector<std::string> lines = sim_->ReceivedLines();
+                for (; seen < lines.size() && !sentBefore; ++seen) {
+                    if (lines[seen] == query)
+                        sentBefore = sim_->SentReplies().size();
+                }
+                return false;
+            }
+            // Its reply is out, or it will not come.
+            return sim_->SentReplies().size() > *sentBefore ||
+                   !sim_->CurrentFaults().dropReplies.empty();
+        },
+        10000);
+    if (!reached) {
+        Trace("  (no " + query + " of a cycle: at once)");
+        return;
+    }
+    WaitUntil([] { return false; }, ms);
+    Trace("  after the reply to " + query + " and " + std::to_string(ms) + " ms");
+}
+
+std::string Session::RemoteSetLine(int field, const std::string &text) const
+{
+    return std::string(field <= 2 ? "SOUR1:" : "SOUR2:") + (IsCurrent(field) ? "CURR " : "VOLT ") +
+           text;
+}
+
+std::optional<double> Session::RemoteSetValue(int field, const std::string &text)
+{
+    const bool mayAct = Linked() && !ClientBarred();
+    // As typed into the field with Enter: the same fields and limits.
+    const std::optional<double> value = ClientValue(text, Limit(model_, field));
+    if (mayAct && Field(field).isEnabled() && value && *value >= 0 &&
+        *value <= Limit(model_, field) + 1e-9)
+        return AtModelPlaces(*value, Decimals(model_));
+    return std::nullopt;
+}
+
+bool Session::SettingLeft(int field, double value, size_t from)
+{
+    const std::vector<std::string> lines = sim_->ReceivedLines();
+    const std::string prefix = kPrefixes[field];
+    for (size_t n = from; n < lines.size(); ++n) {
+        if (lines[n].rfind(prefix, 0) != 0)
+            continue;
+        const std::optional<double> sent = Number(lines[n].substr(prefix.size()));
+        if (sent && std::fabs(*sent - value) < 5e-7)
+            return true;
+    }
+    return std::fabs(Thousandths(sim_->State(), field) - value) < 5e-7;
+}
+
+void Session::ProgramInSequence(const Action &action)
+{
+    if (!Linked()) {
+        Trace("  (not linked)");
+        return;
+    }
+    ProgramRunner &runner = *runner_;
+    const bool resume = action.value != 0;
+    if (resume && runner.CurrentState() == ProgramRunner::State::Idle) {
+        // A paused program to resume: started and paused at once.
+        bool started = false;
+        RunHandler([&] { started = runner.Start(action.program); });
+        if (!started) {
+            Trace("  (the program to resume did not start: " + runner.Text() + ")");
+            return;
+        }
+        sends_.Started(action.program);
+        RunHandler([&] { runner.Pause(); });
+    }
+    const std::string during = std::string(resume ? "Resume" : "Start") + " clicked during a " +
+                               kSequenceNames[action.field];
+    bool clicked = false;
+    QTimer::singleShot(action.delayMs, &Form(), [&] {
+        Trace("  then " + during + ", " + std::to_string(action.delayMs) + " ms into it");
+        programStateBefore_ = runner.CurrentState();
+        programTextBefore_ = runner.Text();
+        programClick_ = during;
+        if (resume) {
+            RunHandler([&] { runner.Resume(); });
+        } else {
+            // Whether it starts now or once the sequence is over, its lines may come.
+            sends_.Started(action.program);
+            RunHandler([&] { runner.Start(action.program); });
+        }
+        clicked = true;
+    });
+    Action sequence;
+    switch (action.field) {
+    case 1: sequence.kind = Kind::Link; break;
+    case 2:
+    case 3:
+        sequence.kind = action.field == 2 ? Kind::Recall : Kind::Save;
+        sequence.field = 2;
+        break;
+    default: {
+        sequence.kind = Kind::Mode;
+        sequence.field = 1;
+        for (int radio = 3; radio >= 1; --radio) {
+            if (!Named<QRadioButton>(Form(), QStringLiteral("RadioButton%1").arg(radio))
+                     .isChecked())
+                sequence.field = radio;
+        }
+        break;
+    }
+    }
+    Trace("  " + Describe(sequence));
+    Perform(sequence);
+    WaitUntil([&] { return clicked; }, 30000);
+}
+
+void Session::SaveWhileProgramRuns(const Action &action)
+{
+    if (!Linked()) {
+        Trace("  (not linked)");
+        return;
+    }
+    Action start;
+    start.kind = Kind::ProgramStart;
+    start.program = action.program;
+    DriveProgram(start);
+    if (runner_->CurrentState() != ProgramRunner::State::Running) {
+        Trace("  (no program runs: " + runner_->Text() + ")");
+        return;
+    }
+    WaitUntil([] { return false; }, action.delayMs);
+    Action save;
+    save.kind = Kind::Save;
+    save.field = 3;
+    Trace("  then " + Describe(save));
+    Slot(save);
+}
+
+void Session::ClientAfterCountdown(const Action &action)
+{
+    finished_ = true;
+    outcome_.endedEarly = "the supply fell silent, as the action asked";
+    if (!Linked()) {
+        Trace("  (not linked)");
+        return;
+    }
+    // Ten times the countdown's pace: its end, not its length, is what this looks at.
+    SetCountdownTick(15);
+    sim_->EditFaults([](psusim::Faults &faults) { faults.silent = true; });
+    // A query that goes unanswered: the poll's next one, or a link's first.
+    QWidget &linkButton = Named<QWidget>(Form(), "ToolButton1");
+    if (Caption() != "ON" && linkButton.isEnabled())
+        QTest::mouseClick(&linkButton, Qt::LeftButton);
+    if (!WaitUntil([&] { return windows_->Messages.isVisible(); }, 60000)) {
+        Trace("  (no countdown ran)");
+        return;
+    }
+    TakeLines();
+    // A link the countdown cut short has no queries left to come.
+    runDue_.clear();
+    const size_t after = sim_->ReceivedLines().size();
+    Trace("  the countdown has run");
+    const std::string line = RemoteSetLine(action.field, action.text);
+    // Asked for, so that a line that goes out is reported once, as going out after the
+    // countdown.
+    if (const std::optional<double> value = ClientValue(action.text, Limit(model_, action.field)))
+        Ask(action.field, AtModelPlaces(*value, Decimals(model_)));
+    Permit("OUT1");
+    if (!clientLost_ && client_.Connected()) {
+        // A running program or a latched trip refuses the script with a reason of its own.
+        const bool barred = ClientBarred();
+        client_.Send(line);
+        const std::optional<std::string> done = client_.Ask("*OPC?", kClientDeadlineMs);
+        const std::optional<std::string> error = client_.Ask("SYST:ERR?", kClientDeadlineMs);
+        Trace("  client: " + line + ", *OPC? " + done.value_or("unanswered") + ", SYST:ERR? " +
+              error.value_or("unanswered"));
+        if (!done)
+            Violation("*OPC? after the countdown never answered");
+        const bool refused = error && (error->rfind("-240", 0) == 0 ||
+                                       (barred && error->rfind("0,", 0) != 0));
+        if (!refused)
+            Violation("a script's " + line + " after the countdown was not refused with -240: " +
+                      error.value_or("no answer"));
+        client_.Send("OUTP ON");
+        client_.Ask("*OPC?", kClientDeadlineMs);
+    }
+    const std::string textBefore = runner_->Text();
+    bool started = false;
+    RunHandler([&] { started = runner_->Start(action.program); });
+    Trace("  program: " + runner_->Text());
+    if (started)
+        Violation("a program started after the countdown");
+    else if (runner_->Text() == textBefore)
+        Violation("a program's Start after the countdown said nothing");
+    // Whatever was on its way has had time to arrive.
+    WaitUntil([] { return false; }, 1500);
+    const std::vector<std::string> lines = sim_->ReceivedLines();
+    for (size_t n = after; n < lines.size(); ++n)
+        Violation("'" + lines[n] + "' went out after the countdown, before any link");
+    TakeLines();
+}
+
+void Session::OpcAcrossDeviceLoss(const Action &action)
+{
+    finished_ = true;
+    outcome_.endedEarly = "the device was lost, as the action asked";
+    if (clientLost_ || !client_.Connected() || !Linked()) {
+        Trace("  (no client or not linked)");
+        return;
+    }
+    const size_t from = sim_->ReceivedLines().size();
+    const std::string line = RemoteSetLine(action.field, action.text);
+    const std::optional<double> value = RemoteSetValue(action.field, action.text);
+    if (value)
+        Ask(action.field, *value);
+    client_.Send(line);
+    // Answered once the panel has taken the setting in: it waits for the poll, or has gone.
+    client_.Ask("OUTP?", kClientDeadlineMs);
+    sim_->HangUp();
+    const std::optional<std::string> done = client_.Ask("*OPC?", kClientDeadlineMs);
+    std::string errors;
+    for (int k = 0; done && k < 17; ++k) {
+        const std::optional<std::string> error = client_.Ask("SYST:ERR?", kClientDeadlineMs);
+        if (!error || error->rfind("0,", 0) == 0)
+            break;
+        errors += " " + *error;
+    }
+    Trace("  client: " + line + ", device lost, *OPC? " + done.value_or("unanswered") +
+          (errors.empty() ? "" : " ->" + errors));
+    if (!done) {
+        Violation("*OPC? across a device loss never answered");
+        return;
+    }
+    sim_->WaitForHangUp(std::chrono::milliseconds(5000));
+    if (value && *done == "1" && errors.empty() && !SettingLeft(action.field, *value, from))
+        Violation("*OPC? answered 1 across a device loss though " + line + " never reached psusim");
 }
 
 std::string Session::BeyondLimits(const Program &program)
@@ -605,18 +938,23 @@ bool Session::ClientBarred()
            windows_->Measurements.Rules().Notice().has_value();
 }
 
-void Session::SendRemote(const std::string &line)
+void Session::SendRemote(const std::string &line, std::optional<std::pair<int, double>> expected)
 {
     if (clientLost_ || !client_.Connected()) {
         Trace("  (no client)");
         return;
     }
+    const size_t from = sim_->ReceivedLines().size();
     client_.Send(line);
     // *OPC? answers once the line's setting has left for the supply, or was refused.
     const std::optional<std::string> done = client_.Ask("*OPC?", kClientDeadlineMs);
     if (!done || *done != "1") {
         clientLost_ = true;
         Trace("  client: " + line + ", *OPC? " + (done ? "said '" + *done + "'" : "unanswered"));
+        // A script must never wait for an answer that does not come.
+        if (!done)
+            Violation("*OPC? after " + line + " did not answer within " +
+                      std::to_string(kClientDeadlineMs / 1000) + " s");
         return;
     }
     std::string errors;
@@ -627,6 +965,9 @@ void Session::SendRemote(const std::string &line)
         errors += " " + *error;
     }
     Trace("  client: " + line + (errors.empty() ? "" : " ->" + errors));
+    ++outcome_.checks;
+    if (expected && errors.empty() && !SettingLeft(expected->first, expected->second, from))
+        Violation("*OPC? answered 1 though " + line + " never left for psusim");
 }
 
 void Session::Remote(const Action &action)
@@ -634,16 +975,14 @@ void Session::Remote(const Action &action)
     const bool mayAct = Linked() && !ClientBarred();
     if (action.kind == Kind::RemoteSet) {
         const int field = action.field;
-        const std::string line = std::string(field <= 2 ? "SOUR1:" : "SOUR2:") +
-                                 (IsCurrent(field) ? "CURR " : "VOLT ") + action.text;
-        // As typed into the field with Enter: the same fields and limits.
-        const std::optional<double> value = ClientValue(action.text, Limit(model_, field));
-        if (mayAct && Field(field).isEnabled() && value && *value >= 0 &&
-            *value <= Limit(model_, field) + 1e-9) {
-            Ask(field, AtModelPlaces(*value, Decimals(model_)));
+        const std::string line = RemoteSetLine(field, action.text);
+        const std::optional<double> value = RemoteSetValue(field, action.text);
+        if (value) {
+            Ask(field, *value);
             leftTyped_.erase(field);
         }
-        SendRemote(line);
+        SendRemote(line, value ? std::optional<std::pair<int, double>>({field, *value})
+                               : std::nullopt);
         return;
     }
     if (action.kind == Kind::RemoteOutput) {
@@ -741,7 +1080,15 @@ void Session::Slot(const Action &action)
         adopting_ = true;
         ForgetAll();
     }
+    const bool programRan = runner_->CurrentState() == ProgramRunner::State::Running;
     QTest::mouseClick(&Named<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+    // A save is the user's own change: a program running through it would undo it unseen.
+    if (save && programRan) {
+        ++outcome_.checks;
+        WaitUntil([&] { return !dialog.isVisible(); });
+        if (runner_->CurrentState() == ProgramRunner::State::Running)
+            Violation("a save to slot " + n + " did not pause the running program");
+    }
 }
 
 void Session::Front(const Action &action)
@@ -823,11 +1170,32 @@ void Session::Settle()
             const auto before = statusCount();
             // Once reported, a stopped poll is only looked at again briefly.
             const int deadline = standing_.count("polling") ? 3000 : 20000;
-            if (!WaitUntil(
-                    [&] {
-                        return Ended() || statusCount() >= before + 2 || switchedOnItsOwn(false);
-                    },
-                    deadline)) {
+            auto lookedAt = std::chrono::steady_clock::now();
+            const auto silentTooLong = [&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lookedAt < std::chrono::milliseconds(100))
+                    return false;
+                lookedAt = now;
+                if (Caption() != "ON" || !Linked() || replyWithheld_ || !sim_->State().outputOn ||
+                    windows_->Querying.isVisible())
+                    return false;
+                const std::vector<psusim::ReceivedLine> timed = sim_->ReceivedLinesTimed();
+                return !timed.empty() &&
+                       now - timed.back().at > std::chrono::milliseconds(kPollSilenceMs);
+            };
+            bool silent = false;
+            const bool cycled = WaitUntil(
+                [&] {
+                    if (!silent && silentTooLong()) {
+                        silent = true;
+                        Standing("polling", "no line went out for " +
+                                                std::to_string(kPollSilenceMs / 1000) +
+                                                " s while the button reads ON and psusim answers");
+                    }
+                    return Ended() || statusCount() >= before + 2 || switchedOnItsOwn(false);
+                },
+                deadline);
+            if (!cycled && !silent) {
                 if (sim_->State().outputOn && !replyWithheld_)
                     Standing("polling",
                              "polling stopped while the button reads ON and psusim answers");
@@ -881,6 +1249,23 @@ void Session::TakeLines()
 
 void Session::CheckLine(size_t index, const std::string &line)
 {
+    // A link's or a recall's queries go out alone: no program's step, no OUT1 among them.
+    // (A new link begins its own run, whatever became of one before it.)
+    if (line == "*IDN?") {
+        runDue_.assign(kLinkQueries.begin() + 1, kLinkQueries.end());
+        runName_ = "link";
+    } else if (!runDue_.empty()) {
+        if (line == runDue_.front()) {
+            runDue_.erase(runDue_.begin());
+        } else {
+            Violation("'" + line + "' went out among a " + runName_ + "'s queries, before its " +
+                      runDue_.front());
+            runDue_.clear();
+        }
+    } else if (line.rfind("RCL", 0) == 0) {
+        runDue_ = kRecallQueries;
+        runName_ = "recall";
+    }
     // Reads make what was changed at the supply known again.
     for (int field = 1; field <= 4; ++field) {
         if (line == kReads[field])
@@ -1072,7 +1457,24 @@ std::vector<Session::Disagreement> Session::Disagreements(const psusim::SupplySt
 
 } // namespace
 
+namespace {
+
+std::string DescribeKind(const Action &a);
+
+} // namespace
+
 std::string Describe(const Action &a)
+{
+    std::string text = DescribeKind(a);
+    if (a.atReply >= 1 && a.atReply <= 9)
+        text += " (" + std::to_string(a.afterMs) + " ms after the reply to " +
+                kPollQueries[static_cast<size_t>(a.atReply - 1)] + " of a cycle)";
+    return text;
+}
+
+namespace {
+
+std::string DescribeKind(const Action &a)
 {
     const std::string field = a.field >= 1 && a.field <= 4 ? kFieldNames[a.field] : "";
     switch (a.kind) {
@@ -1112,9 +1514,33 @@ std::string Describe(const Action &a)
     case Kind::RuleArm: return "arm the rules " + Describe(a.rules);
     case Kind::RuleDisarm: return "disarm the rules";
     case Kind::AcknowledgeTrip: return "acknowledge the rule's notice";
+    case Kind::Jitter:
+        return "psusim's replies jitter by up to " + std::to_string(a.value) + " ms (seed " +
+               std::to_string(a.seed) + ")";
+    case Kind::Stalls:
+        return "the UI thread stalls for up to " + std::to_string(a.value) +
+               " ms at random (seed " + std::to_string(a.seed) + ")";
+    case Kind::ProgramInSequence:
+        return std::string(a.value ? "resume" : "start") + " a program " +
+               std::to_string(a.delayMs) + " ms into a " +
+               (a.field >= 1 && a.field <= 4 ? kSequenceNames[a.field] : "?") + " " +
+               Describe(a.program);
+    case Kind::SaveWhileProgramRuns:
+        return "start a program " + Describe(a.program) + ", save " + std::to_string(a.delayMs) +
+               " ms later";
+    case Kind::ClientAfterCountdown:
+        return "the supply falls silent; after the countdown client: " +
+               std::string(a.field <= 2 ? "SOUR1:" : "SOUR2:") +
+               (IsCurrent(a.field) ? "CURR " : "VOLT ") + a.text + ", then a program's Start";
+    case Kind::OpcAcrossDeviceLoss:
+        return "client: " + std::string(a.field <= 2 ? "SOUR1:" : "SOUR2:") +
+               (IsCurrent(a.field) ? "CURR " : "VOLT ") + a.text +
+               ", the device lost at once, then *OPC?";
     }
     return "?";
 }
+
+} // namespace
 
 std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
 {
@@ -1163,7 +1589,47 @@ std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
     std::vector<Action> schedule(1);
     schedule[0].kind = Kind::Link;
     int model = 1;
+    // What hunts for windows in the timing (a line and a UI thread as a busy machine has them,
+    // actions timed to a cycle's steps, programs clicked inside sequences, a last action that
+    // ends the session) comes from a stream of its own, so that a seed keeps the actions it had
+    // before these were added, and gets these besides.
+    std::mt19937 extra(seed * 2654435761u + 17u);
+    const auto maybe = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(extra);
+    };
+    const auto programFor = [&] {
+        return RandomProgram(extra, {32.0, Limit(model, 2), Decimals(model)});
+    };
+    if (maybe(0, 1)) {
+        Action jitter;
+        jitter.kind = Kind::Jitter;
+        jitter.value = maybe(10, 60);
+        jitter.seed = static_cast<std::uint32_t>(maybe(1, 1 << 20));
+        schedule.push_back(jitter);
+    }
+    if (maybe(0, 1)) {
+        Action stalls;
+        stalls.kind = Kind::Stalls;
+        stalls.value = maybe(10, 60);
+        stalls.seed = static_cast<std::uint32_t>(maybe(1, 1 << 20));
+        schedule.push_back(stalls);
+    }
     for (int n = 0; n < count; ++n) {
+        if (maybe(0, 5) == 0) {
+            Action hunt;
+            const int which = maybe(0, 5);
+            hunt.kind = which <= 2   ? Kind::ProgramInSequence
+                        : which == 3 ? Kind::SaveWhileProgramRuns
+                        : which == 4 ? Kind::Jitter
+                                     : Kind::Stalls;
+            hunt.field = maybe(1, 4);
+            hunt.value = hunt.kind == Kind::ProgramInSequence ? maybe(0, 1) : maybe(0, 60);
+            hunt.delayMs = maybe(50, 900);
+            hunt.seed = static_cast<std::uint32_t>(maybe(1, 1 << 20));
+            if (hunt.kind == Kind::ProgramInSequence || hunt.kind == Kind::SaveWhileProgramRuns)
+                hunt.program = programFor();
+            schedule.push_back(hunt);
+        }
         int roll = pick(0, total - 1);
         Kind kind = Kind::Click;
         for (const auto &w : weights) {
@@ -1237,7 +1703,25 @@ std::vector<Action> RandomSchedule(std::uint32_t seed, int count)
         }
         if (kind == Kind::OutputThenClick || kind == Kind::ModeThenOutput)
             a.delayMs = pick(100, 480);
+        const bool timeable = kind == Kind::Click || kind == Kind::Typed || kind == Kind::Output ||
+                              kind == Kind::StrayByte || kind == Kind::RemoteSet ||
+                              kind == Kind::Mode || kind == Kind::Save;
+        if (timeable && maybe(0, 3) == 0) {
+            a.atReply = maybe(1, 9);
+            a.afterMs = maybe(0, 290);
+        }
         schedule.push_back(a);
+    }
+    // Last, now and then, an end the session cannot go on from.
+    const int last = maybe(0, 5);
+    if (last <= 1) {
+        Action end;
+        end.kind = last == 0 ? Kind::ClientAfterCountdown : Kind::OpcAcrossDeviceLoss;
+        end.field = maybe(1, 4);
+        const int top = static_cast<int>(std::lround(Limit(model, end.field) * 100));
+        end.text = Fixed(maybe(0, top) / 100.0, 2);
+        end.program = programFor();
+        schedule.push_back(end);
     }
     return schedule;
 }

@@ -47,6 +47,20 @@ enum class Kind {
     RemoteSet,    // field, text after SOURn:VOLT or SOURn:CURR
     RemoteOutput, // OUTP ON (value 1) or OUTP OFF
     RemoteMode,   // OUTP:MODE as radio 1..3
+    // The line and the UI thread as a busy machine makes them.
+    Jitter, // psusim's replies from now on come up to value ms later, drawn from seed; 0 ends it
+    Stalls, // from now on the UI thread stalls for up to value ms at random moments; 0 ends it
+    // A program's Start (value 0) or Resume (value 1) clicked delayMs into a sequence: field 1
+    // a link, 2 a recall, 3 a save, 4 a mode change.
+    ProgramInSequence,
+    // A program started, then a save delayMs later while it runs.
+    SaveWhileProgramRuns,
+    // The last action of a session: the supply falls silent, and once the countdown has run a
+    // script's setting (field, text) and a program's Start follow.
+    ClientAfterCountdown,
+    // The last action of a session: a script's setting (field, text), the device lost right
+    // after it, then the script's *OPC?.
+    OpcAcrossDeviceLoss,
 };
 
 struct Action
@@ -59,6 +73,11 @@ struct Action
     int delayMs = 200; // the second click, or the stall, this long after the action starts
     Program program;   // started
     std::vector<TStopRule> rules; // armed
+    // When not 0, the action waits, while the panel polls, until psusim has sent the reply to
+    // query atReply (1..9) of a poll cycle, and afterMs more: a click timed to a cycle's step.
+    int atReply = 0;
+    int afterMs = 0;
+    std::uint32_t seed = 0; // Jitter, Stalls
 };
 
 std::string Describe(const Action &action);

@@ -76,6 +76,14 @@ Action Do(Kind kind, int field = 0, int value = 0, std::string text = {}, bool e
     return action;
 }
 
+// The action, timed to ms after psusim's reply to query k (1..9) of a poll cycle.
+Action At(Action action, int k, int ms)
+{
+    action.atReply = k;
+    action.afterMs = ms;
+    return action;
+}
+
 Action TypeInto(int field, const char *text)
 {
     return Do(Kind::Typed, field, 0, text);
@@ -87,6 +95,38 @@ Action StartProgram(std::vector<ProgramStep> steps, int repeat, EndChoice end)
     action.program.steps = std::move(steps);
     action.program.repeat = repeat;
     action.program.end = end;
+    return action;
+}
+
+// One step of three seconds at volts on channel 1 with the output on, run once.
+Program OneStepOn(double volts)
+{
+    Program program;
+    program.steps = {Step(3000, volts, kBlank, kBlank, kBlank, StepOutput::On)};
+    program.repeat = 1;
+    program.end = EndChoice::LeaveAsIs;
+    return program;
+}
+
+// A program's Start (or Resume) delayMs into a sequence: 1 link, 2 recall, 3 save, 4 mode.
+Action InSequence(int sequence, bool resume, int delayMs, Program program)
+{
+    Action action = Do(Kind::ProgramInSequence, sequence, resume ? 1 : 0, {}, true, delayMs);
+    action.program = std::move(program);
+    return action;
+}
+
+Action SaveWhileRunning(int delayMs, Program program)
+{
+    Action action = Do(Kind::SaveWhileProgramRuns, 0, 0, {}, true, delayMs);
+    action.program = std::move(program);
+    return action;
+}
+
+Action LastAction(Kind kind, int field, std::string text, Program program)
+{
+    Action action = Do(kind, field, 0, std::move(text));
+    action.program = std::move(program);
     return action;
 }
 
@@ -183,6 +223,28 @@ const FixedCase kFixedCases[] = {
                    1, EndChoice::OutputOff),
       Do(Kind::RemoteSet, 1, 0, "9.5"), Do(Kind::RemoteOutput, 0, 0), Do(Kind::ProgramStop),
       Do(Kind::RemoteSet, 1, 0, "32.5"), Do(Kind::RemoteSet, 2, 0, "4")}},
+    // A stray byte early in a cycle, a typed change flushed in it, then a spinner click flushed
+    // right after the eighth reply of a later cycle: polling goes on.
+    {"ClickFlushedAfterTheEighthReply",
+     {Do(Kind::Link), Do(Kind::Output), At(Do(Kind::StrayByte), 1, 20),
+      At(TypeInto(4, "1.5"), 2, 50), At(Do(Kind::Click, 3, 1), 8, 0),
+      At(Do(Kind::Click, 3, 1), 8, 150), At(Do(Kind::Click, 3, -1), 9, 0)}},
+    // A program's Start or Resume clicked inside a sequence: none of its lines comes among the
+    // sequence's queries, and the click is not lost without a word.
+    {"ProgramStartedDuringALink",
+     {Do(Kind::Link), InSequence(1, false, 400, OneStepOn(2.5))}},
+    {"ProgramResumedDuringARecall",
+     {Do(Kind::Link), InSequence(2, true, 700, OneStepOn(3.5))}},
+    {"ProgramStartedDuringAModeChange",
+     {Do(Kind::Link), Do(Kind::Output), InSequence(4, false, 200, OneStepOn(4.5))}},
+    // A save is the user's own change: the program running through it pauses.
+    {"SaveWhileAProgramRuns", {Do(Kind::Link), SaveWhileRunning(600, OneStepOn(5.5))}},
+    // Once the countdown has run, a script's setting and a program's Start send nothing.
+    {"ClientAfterTheCountdown", {Do(Kind::Link), Do(Kind::Output), LastAction(
+                                     Kind::ClientAfterCountdown, 1, "6.5", OneStepOn(6.5))}},
+    // *OPC? across a device loss answers, and never 1 for a setting that did not leave.
+    {"OpcAcrossADeviceLoss", {Do(Kind::Link), Do(Kind::Output), LastAction(
+                                  Kind::OpcAcrossDeviceLoss, 1, "7.5", OneStepOn(7.5))}},
 };
 
 class FixedSession : public ::testing::TestWithParam<FixedCase>

@@ -45,6 +45,7 @@ const ArgumentsCase kArgumentsCases[] = {
      {},
      [](const CommandLine &c) {
          return c.options.linkPath.empty() && c.options.answerDelay == 5ms &&
+                c.options.answerJitter == 0ms &&
                 c.options.loadOhms[0] == 10.0 && !c.options.faults.silent && !c.stay && !c.help &&
                 !c.options.verbose && !c.options.noise;
      }},
@@ -62,6 +63,12 @@ const ArgumentsCase kArgumentsCases[] = {
     {"Delay",
      {"--delay", "40"},
      [](const CommandLine &c) { return c.options.answerDelay == 40ms; }},
+    {"JitterAndItsSeed",
+     {"--jitter", "30", "--jitter-seed=7"},
+     [](const CommandLine &c) {
+         return c.options.answerJitter == 30ms && c.options.jitterSeed == 7 &&
+                c.options.answerDelay == 5ms;
+     }},
     {"NoiseAndSeed",
      {"--noise", "--seed", "9"},
      [](const CommandLine &c) { return c.options.noise && c.options.noiseSeed == 9; }},
@@ -115,6 +122,7 @@ TEST(CommandLineErrors, NameTheProblem)
         {{"--drop", "0"}, "count from 1"}, {{"--load1", "0"}, "resistance"},
         {{"--load2", "1,5"}, "1,5"},       {{"--silent=yes"}, "takes no value"},
         {{"--link="}, "needs a path"},     {{"stray"}, "stray"},
+        {{"--jitter", "-3"}, "-3"},
     };
     for (const auto &row : rows) {
         const CommandLine parsed = ParseCommandLine(row.arguments);
@@ -129,7 +137,8 @@ TEST(CommandLineUsage, ListsEveryOption)
     for (const char *option :
          {"--link", "--load1", "--load2", "--delay", "--noise", "--silent", "--silent-after",
           "--drop", "--split", "--bad-status-mode", "--bad-status-output", "--short-status",
-          "--verbose", "--help", "--stay", "--hangup-after", "--duplicate", "--version"})
+          "--verbose", "--help", "--stay", "--hangup-after", "--duplicate", "--version",
+          "--jitter", "--jitter-seed"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,6 +115,32 @@ TEST_F(SimulatorLine, RepliesGoOutNoFasterThanLineRate)
     ASSERT_TRUE(simulator->WaitForSent(1, kDeadline));
     const SentReply reply = simulator->SentReplies()[0];
     EXPECT_GE(reply.lastByte - reply.firstByte, 21 * std::chrono::nanoseconds(1'041'667));
+}
+
+TEST_F(SimulatorLine, JitterDelaysEachReplyByItsOwnDrawFromTheSeed)
+{
+    SimulatorOptions options;
+    options.answerJitter = 40ms;
+    options.jitterSeed = 3;
+    StartWith(options);
+    // The draws the seed makes, one per reply, as the simulator makes them.
+    std::mt19937 random(3);
+    std::vector<long long> draws;
+    for (int k = 0; k < 8; ++k)
+        draws.push_back(std::uniform_int_distribution<long long>(0, 40)(random));
+    ASSERT_GE(*std::max_element(draws.begin(), draws.end()), 20);
+    for (int k = 0; k < 8; ++k) {
+        Send({"VSET1?"});
+        ASSERT_TRUE(simulator->WaitForSent(static_cast<size_t>(k) + 1, kDeadline));
+    }
+    const std::vector<SentReply> sent = simulator->SentReplies();
+    const std::vector<ReceivedLine> lines = simulator->ReceivedLinesTimed();
+    ASSERT_EQ(sent.size(), 8u);
+    for (size_t k = 0; k < sent.size(); ++k) {
+        EXPECT_EQ(sent[k].number, k + 1);
+        EXPECT_GE(sent[k].firstByte, lines[k].at + 5ms + std::chrono::milliseconds(draws[k]))
+            << "reply " << k + 1;
+    }
 }
 
 TEST_F(SimulatorLine, PanelClosingItsEndIsNoHangUp)
