@@ -142,7 +142,8 @@ struct TControlState
     // act on a supply whose state it has read. UI thread only.
     bool Linked = false;
     // The timeout countdown has begun since the last link: the supply stopped answering. Until
-    // the next link nothing a program or a client asks for goes out. UI thread only.
+    // the next link nothing a program or a client asks for goes out, and the poll watch restarts
+    // no poll. UI thread only.
     bool TimedOut = false;
     std::atomic<uint8_t> ModelIndex{0};
     std::atomic<uint8_t> ProgressMode{0};

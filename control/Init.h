@@ -228,9 +228,6 @@ void NoteReading(Field field);
 // more than ms, whatever state the chain of cycles is in (its last reply lost, its worker ended
 // or held up, its queries held back at the idle gate).
 bool PollCycleOverdue(int ms);
-// The timeout countdown has begun (true), or a link has begun (false): after a countdown the
-// watch restarts no poll until the next link.
-void NoteTimeoutCountdown(bool begun);
 
 // ---- Device loss and return (DeviceLoss.cpp) --------------------------------------------------
 

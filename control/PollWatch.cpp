@@ -24,7 +24,6 @@ struct Watch
 {
     QTimer *timer = nullptr;
     bool polling = false;                    // polling at the last look
-    bool timedOut = false;                   // a countdown has begun since the last link
     std::array<Clock::time_point, 9> readAt; // indexed by Field: the last reading
     std::array<bool, 9> shownStale{};        // indexed by Field
     std::array<long long, 9> shownAge{};     // seconds, as last shown
@@ -43,7 +42,7 @@ bool Polling()
 bool PollRunsAlone()
 {
     return Polling() && ControlState.PollEnabled && ControlState.ProgressMode != pmCountdown &&
-           !gWatch.timedOut && !ControlState.DeviceLost && !ShuttingDown();
+           !ControlState.TimedOut && !ControlState.DeviceLost && !ShuttingDown();
 }
 
 void ShowCurrent(size_t f)
@@ -121,15 +120,9 @@ void WatchPolling()
         gWatch.timer->start(kWatchIntervalMs);
 }
 
-void NoteTimeoutCountdown(bool begun)
-{
-    gWatch.timedOut = begun;
-}
-
 void ForgetPollWatch()
 {
     gWatch.polling = false;
-    gWatch.timedOut = false;
     gWatch.shownStale.fill(false);
     if (gWatch.timer)
         gWatch.timer->stop();

@@ -28,7 +28,6 @@ const char *StepLabel(int position)
 
 void RunCountdown()
 {
-    NoteTimeoutCountdown(true);
     SecondaryWindows &windows = Windows();
     for (int n = 0; n <= 60; ++n) {
         windows.SetProgressLabel("Remaining " + std::to_string(n) + " seconds!");

@@ -43,7 +43,6 @@ ActionResult LinkSupply(bool resetConfirmed)
 
 void ResetLinkState()
 {
-    NoteTimeoutCountdown(false);
     RestartReplyCount(0);
     // The start of a reply still waiting for its CR came before the link's first query: it
     // answers none of them.
