@@ -672,7 +672,14 @@ void Session::ProgramInSequence(const Action &action)
     }
     ProgramRunner &runner = *runner_;
     const bool resume = action.value != 0;
-    if (resume && runner.CurrentState() == ProgramRunner::State::Idle) {
+    // A Start while a program is under way, or a Resume while one runs, is refused for that
+    // reason alone (with the text it may show already): it would tell nothing of the sequence.
+    const ProgramRunner::State state = runner.CurrentState();
+    if (resume ? state == ProgramRunner::State::Running : state != ProgramRunner::State::Idle) {
+        Trace("  (a program is under way: " + runner.Text() + ")");
+        return;
+    }
+    if (resume && state == ProgramRunner::State::Idle) {
         // A paused program to resume: started and paused at once.
         bool started = false;
         RunHandler([&] { started = runner.Start(action.program); });
