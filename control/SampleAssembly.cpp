@@ -67,7 +67,11 @@ void SetMissedCycleWatch(MissedCycleWatch watch)
 
 void EndCycleWithoutSample()
 {
-    DropCycle(gAssembly.seen != 0);
+    // The watch ends a chain that has read nothing for longer than a cycle: a cycle's readings
+    // are missing whether or not its first replies were noted (a chain restarted and stalled
+    // again before any reply reads nothing either).
+    gAssembly.outputOnCount = ControlState.OutputOnCount;
+    DropCycle(ControlState.OutputOn);
 }
 
 int AddSampleObserver(SampleSink observer)

@@ -25,7 +25,8 @@ void SetSampleWatch(SampleWatch watch);
 // the watch; an empty one removes it.
 using MissedCycleWatch = std::function<void()>;
 void SetMissedCycleWatch(MissedCycleWatch watch);
-// The poll watch ends the cycle under way, which leaves no sample.
+// The poll watch ends the cycle under way, which leaves no sample: with the output on, a missed
+// cycle each time, however far the cycle got.
 void EndCycleWithoutSample();
 
 // Sees each completed sample after the sink, in the order registered; any number of them.

@@ -50,8 +50,9 @@ bool Fresh(Clock::time_point at)
 }
 
 // The status reply as the panel shows it: the output state and the mode it holds now, and while
-// the output is on, read as recently as the panel's readings must be. A switch of the output or
-// a mode change the panel made since makes the reply no longer current.
+// the output is on, read since its latest switch-on and as recently as the panel's readings must
+// be. A switch of the output or a mode change the panel made since makes the reply no longer
+// current: an "on" from before an off and on again says nothing of the supply now.
 bool StatusCurrent(const std::string &status)
 {
     const std::optional<bool> output = SampleOutput(status);
@@ -59,7 +60,8 @@ bool StatusCurrent(const std::string &status)
     if (!output || *output != ControlState.OutputOn || !mode ||
         ModeCode(*mode) != ModeForTrackCommand(ControlState.TrackCommand))
         return false;
-    return !ControlState.OutputOn || Fresh(StatusReplyTime());
+    const Clock::time_point read = StatusReplyTime();
+    return !ControlState.OutputOn || (read >= ControlState.OutputOnSince && Fresh(read));
 }
 
 } // namespace

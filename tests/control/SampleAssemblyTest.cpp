@@ -285,24 +285,30 @@ TEST_F(SampleAssembly, ACycleLeftWithoutASampleIsToldToTheMissedCycleWatch)
         EndCycleWithoutSample();
     });
     EXPECT_EQ(missed, 1);
-    // Said once: a second end of the same cycle, or one with nothing noted, tells nothing.
+    // The restarted chain stalls again before any reply: the watch's next end is another cycle
+    // that read nothing.
     RunHandler([] { EndCycleWithoutSample(); });
-    EXPECT_EQ(missed, 1);
+    EXPECT_EQ(missed, 2);
 
     // Restarted without the watch's word: told when the next cycle's first reply comes.
     Run({full.begin(), full.begin() + 4});
     RunHandler([] { RestartReplyCount(0); });
-    EXPECT_EQ(missed, 1);
-    Run(full);
     EXPECT_EQ(missed, 2);
+    Run(full);
+    EXPECT_EQ(missed, 3);
     EXPECT_EQ(samples.size(), 2u);
 
     // Cut short by the output going off: none of the rules' business.
     Run({full.begin(), full.begin() + 3});
     Run({kOutputOff, kOutputOn});
     Run(full);
-    EXPECT_EQ(missed, 2);
+    EXPECT_EQ(missed, 3);
     EXPECT_EQ(samples.size(), 3u);
+
+    // With the output off the watch ends nothing of theirs.
+    RunHandler([] { SwitchOutputOff(); });
+    RunHandler([] { EndCycleWithoutSample(); });
+    EXPECT_EQ(missed, 3);
     SetMissedCycleWatch(nullptr);
 }
 

@@ -301,6 +301,9 @@ private:
     std::optional<std::string> programClick_;
     std::string programTextBefore_;
     ProgramRunner::State programStateBefore_ = ProgramRunner::State::Idle;
+    // The click was refused and its reason is on show: the same refusal as the click before
+    // leaves the text as it was, and is still a word.
+    bool programClickRefusedAloud_ = false;
     bool finished_ = false; // a last action has ended the session as it meant to
     const bool verbose_ = !qEnvironmentVariableIsEmpty("PSU_SESSION_VERBOSE");
     const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
@@ -398,8 +401,10 @@ Outcome Session::Run(const std::vector<Action> &schedule)
         if (programClick_) {
             ++outcome_.checks;
             const ProgramRunner::State state = runner_->CurrentState();
-            if (state == programStateBefore_ && runner_->Text() == programTextBefore_)
-                Violation("the program's " + *programClick_ + " was lost without a word");
+            if (state == programStateBefore_ && runner_->Text() == programTextBefore_ &&
+                !programClickRefusedAloud_)
+                Violation("the program's " + *programClick_ +
+                          " was lost without a word (its text: '" + programTextBefore_ + "')");
             programClick_.reset();
         }
         CheckQuiet();
@@ -594,8 +599,8 @@ void Session::StallNow()
 {
     if (stallMaxMs_ <= 0)
         return;
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(std::uniform_int_distribution<int>(5, stallMaxMs_)(stallRandom_)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(
+        std::uniform_int_distribution<int>(5, stallMaxMs_)(stallRandom_)));
     stallTimer_->start(std::uniform_int_distribution<int>(20, 700)(stallRandom_));
 }
 
@@ -698,13 +703,16 @@ void Session::ProgramInSequence(const Action &action)
         programStateBefore_ = runner.CurrentState();
         programTextBefore_ = runner.Text();
         programClick_ = during;
+        bool taken = false;
         if (resume) {
-            RunHandler([&] { runner.Resume(); });
+            RunHandler([&] { taken = runner.Resume(); });
         } else {
             // Whether it starts now or once the sequence is over, its lines may come.
             sends_.Started(action.program);
-            RunHandler([&] { runner.Start(action.program); });
+            RunHandler([&] { taken = runner.Start(action.program); });
         }
+        const std::string refusal = resume ? "Program not resumed: " : "Program not started: ";
+        programClickRefusedAloud_ = !taken && runner.Text().rfind(refusal, 0) == 0;
         clicked = true;
     });
     Action sequence;
@@ -793,8 +801,8 @@ void Session::ClientAfterCountdown(const Action &action)
               error.value_or("unanswered"));
         if (!done)
             Violation("*OPC? after the countdown never answered");
-        const bool refused = error && (error->rfind("-240", 0) == 0 ||
-                                       (barred && error->rfind("0,", 0) != 0));
+        const bool refused =
+            error && (error->rfind("-240", 0) == 0 || (barred && error->rfind("0,", 0) != 0));
         if (!refused)
             Violation("a script's " + line + " after the countdown was not refused with -240: " +
                       error.value_or("no answer"));
@@ -988,8 +996,8 @@ void Session::Remote(const Action &action)
             Ask(field, *value);
             leftTyped_.erase(field);
         }
-        SendRemote(line, value ? std::optional<std::pair<int, double>>({field, *value})
-                               : std::nullopt);
+        SendRemote(line,
+                   value ? std::optional<std::pair<int, double>>({field, *value}) : std::nullopt);
         return;
     }
     if (action.kind == Kind::RemoteOutput) {

@@ -217,12 +217,17 @@ INSTANTIATE_TEST_SUITE_P(Changes, NoLongerShown, ::testing::ValuesIn(kStaleRows)
                              return info.param.name;
                          });
 
-TEST_F(Polling, StatusReadAfterTheChangeIsAnsweredAgain)
+TEST_F(Polling, StatusReadAfterTheChangeIsAnsweredAgainAndNotBefore)
 {
     TestClient &client = Connect();
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return Ask(client, "STATUS?") == "TRK:0,1 OUT=1"; }));
     EXPECT_EQ(Ask(client, "OUTP OFF;*OPC?;:OUTP ON"), "1");
     ASSERT_TRUE(ControlState.OutputOn);
+    // The status read before the switch-off says "on" too, but of the stretch before: the new
+    // cycle asks STATUS? last, seconds from now.
+    Send(client, "*CLS");
+    EXPECT_EQ(Ask(client, "STATUS?"), "9.91E+37");
+    EXPECT_EQ(Errors(client), std::vector<std::string>{kStale});
     // Once a cycle of the new stretch has read the status and the readings, both are answered.
     ASSERT_TRUE(SupplyRig::WaitUntil([&] { return Ask(client, "FETC:VOLT?") == "12.345"; }));
     EXPECT_EQ(Ask(client, "STATUS?"), "TRK:0,1 OUT=1");
