@@ -32,6 +32,6 @@ int main(int argc, char **argv)
     std::cout << session::Report(seed, outcome);
     std::cout << "summary seed=" << seed << " actions=" << outcome.actions
               << " checks=" << outcome.checks << " violations=" << outcome.violations.size()
-              << "\n";
+              << " skipped=" << outcome.skipped.size() << "\n";
     return outcome.violations.empty() ? 0 : 1;
 }

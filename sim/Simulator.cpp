@@ -394,8 +394,8 @@ void Simulator::QueueReplyLocked(std::uint64_t number, const std::string &text,
     job.record.bytes = text + kTerminator;
     job.notBefore = at + answerDelay_;
     if (answerJitter_.count() > 0)
-        job.notBefore += std::chrono::milliseconds(std::uniform_int_distribution<long long>(
-            0, answerJitter_.count())(jitterRandom_));
+        job.notBefore += std::chrono::milliseconds(
+            std::uniform_int_distribution<long long>(0, answerJitter_.count())(jitterRandom_));
     const std::string &bytes = job.record.bytes;
     const std::uint64_t k = FaultNumberLocked(number);
     if (faults_.splitEveryReply || Lists(faults_.splitReplies, k)) {

@@ -4,6 +4,7 @@
 #include "control/ActionListeners.h"
 #include "control/CountdownTick.h"
 #include "control/Init.h"
+#include "control/WaitTiming.h"
 #include "program/ProgramRunner.h"
 #include "program/RuleMonitor.h"
 #include "sim/Simulator.h"
@@ -192,6 +193,12 @@ private:
         else
             Violation(what);
     }
+    // The current action's scenario could not be played: why, in the trace and the outcome.
+    void Skip(const std::string &why)
+    {
+        outcome_.skipped.push_back("A" + std::to_string(outcome_.actions) + " " + why);
+        Trace("  (skipped: " + why + ")");
+    }
     void Permit(const std::string &line) { permits_.push_back(line); }
     void Ask(int field, double value)
     {
@@ -217,7 +224,8 @@ private:
     // Why program cannot start on the selected model ("row 2 VSET1 33.5 ..."), or empty.
     std::string BeyondLimits(const Program &program);
     void Type(const Action &action);
-    void Slot(const Action &action);
+    // whileRunning, when given, tells whether a save's OK was clicked while a program ran.
+    void Slot(const Action &action, bool *whileRunning = nullptr);
     void Front(const Action &action);
     void Remote(const Action &action);
     // A client's line, then *OPC? and the errors it left, all traced.
@@ -301,9 +309,9 @@ private:
     std::optional<std::string> programClick_;
     std::string programTextBefore_;
     ProgramRunner::State programStateBefore_ = ProgramRunner::State::Idle;
-    // The click was refused and its reason is on show: the same refusal as the click before
-    // leaves the text as it was, and is still a word.
-    bool programClickRefusedAloud_ = false;
+    // The click was refused and the Program window says why: the same reason as before says
+    // no less than a new one.
+    bool programRefusalShown_ = false;
     bool finished_ = false; // a last action has ended the session as it meant to
     const bool verbose_ = !qEnvironmentVariableIsEmpty("PSU_SESSION_VERBOSE");
     const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
@@ -402,9 +410,8 @@ Outcome Session::Run(const std::vector<Action> &schedule)
             ++outcome_.checks;
             const ProgramRunner::State state = runner_->CurrentState();
             if (state == programStateBefore_ && runner_->Text() == programTextBefore_ &&
-                !programClickRefusedAloud_)
-                Violation("the program's " + *programClick_ +
-                          " was lost without a word (its text: '" + programTextBefore_ + "')");
+                !programRefusalShown_)
+                Violation("the program's " + *programClick_ + " was lost without a word");
             programClick_.reset();
         }
         CheckQuiet();
@@ -607,16 +614,19 @@ void Session::StallNow()
 void Session::AwaitCycleStep(int k, int ms)
 {
     if (Caption() != "ON" || !Linked()) {
-        Trace("  (not polling: at once)");
+        Skip("not polling: at once");
         return;
     }
     const std::string &query = kPollQueries[static_cast<size_t>(k - 1)];
     size_t seen = sim_->ReceivedLines().size();
     std::optional<size_t> sentBefore;
+    bool stopped = false;
     const bool reached = WaitUntil(
         [&] {
-            if (Ended() || Caption() != "ON")
+            if (Ended() || Caption() != "ON") {
+                stopped = true;
                 return true;
+            }
             if (!sentBefore) {
                 const std::vector<std::string> lines = sim_->ReceivedLines();
                 for (; seen < lines.size() && !sentBefore; ++seen) {
@@ -630,8 +640,9 @@ void Session::AwaitCycleStep(int k, int ms)
                    !sim_->CurrentFaults().dropReplies.empty();
         },
         10000);
-    if (!reached) {
-        Trace("  (no " + query + " of a cycle: at once)");
+    if (!reached || stopped) {
+        Skip("no reply to " + query + " of a cycle" + (stopped ? ", the poll ended" : "") +
+             ": at once");
         return;
     }
     WaitUntil([] { return false; }, ms);
@@ -672,7 +683,7 @@ bool Session::SettingLeft(int field, double value, size_t from)
 void Session::ProgramInSequence(const Action &action)
 {
     if (!Linked()) {
-        Trace("  (not linked)");
+        Skip("not linked");
         return;
     }
     ProgramRunner &runner = *runner_;
@@ -681,7 +692,7 @@ void Session::ProgramInSequence(const Action &action)
     // reason alone (with the text it may show already): it would tell nothing of the sequence.
     const ProgramRunner::State state = runner.CurrentState();
     if (resume ? state == ProgramRunner::State::Running : state != ProgramRunner::State::Idle) {
-        Trace("  (a program is under way: " + runner.Text() + ")");
+        Skip("a program is under way: " + runner.Text());
         return;
     }
     if (resume && state == ProgramRunner::State::Idle) {
@@ -689,7 +700,7 @@ void Session::ProgramInSequence(const Action &action)
         bool started = false;
         RunHandler([&] { started = runner.Start(action.program); });
         if (!started) {
-            Trace("  (the program to resume did not start: " + runner.Text() + ")");
+            Skip("the program to resume did not start: " + runner.Text());
             return;
         }
         sends_.Started(action.program);
@@ -698,8 +709,13 @@ void Session::ProgramInSequence(const Action &action)
     const std::string during = std::string(resume ? "Resume" : "Start") + " clicked during a " +
                                kSequenceNames[action.field];
     bool clicked = false;
-    QTimer::singleShot(action.delayMs, &Form(), [&] {
+    bool inside = false; // a wait of the panel's was under way at the click
+    // Ends with this action, so that a click that has not come by then never comes.
+    QTimer click;
+    click.setSingleShot(true);
+    QObject::connect(&click, &QTimer::timeout, &Form(), [&] {
         Trace("  then " + during + ", " + std::to_string(action.delayMs) + " ms into it");
+        inside = UiWaitDepth() > 0;
         programStateBefore_ = runner.CurrentState();
         programTextBefore_ = runner.Text();
         programClick_ = during;
@@ -712,9 +728,10 @@ void Session::ProgramInSequence(const Action &action)
             RunHandler([&] { taken = runner.Start(action.program); });
         }
         const std::string refusal = resume ? "Program not resumed: " : "Program not started: ";
-        programClickRefusedAloud_ = !taken && runner.Text().rfind(refusal, 0) == 0;
+        programRefusalShown_ = !taken && runner.Text().rfind(refusal, 0) == 0;
         clicked = true;
     });
+    click.start(action.delayMs);
     Action sequence;
     switch (action.field) {
     case 1: sequence.kind = Kind::Link; break;
@@ -736,13 +753,16 @@ void Session::ProgramInSequence(const Action &action)
     }
     Trace("  " + Describe(sequence));
     Perform(sequence);
-    WaitUntil([&] { return clicked; }, 30000);
+    if (!WaitUntil([&] { return clicked; }, 30000))
+        Skip("the " + during + " never came");
+    else if (!inside)
+        Skip("the " + during + " came when no sequence ran");
 }
 
 void Session::SaveWhileProgramRuns(const Action &action)
 {
     if (!Linked()) {
-        Trace("  (not linked)");
+        Skip("not linked");
         return;
     }
     Action start;
@@ -750,7 +770,7 @@ void Session::SaveWhileProgramRuns(const Action &action)
     start.program = action.program;
     DriveProgram(start);
     if (runner_->CurrentState() != ProgramRunner::State::Running) {
-        Trace("  (no program runs: " + runner_->Text() + ")");
+        Skip("no program runs: " + runner_->Text());
         return;
     }
     WaitUntil([] { return false; }, action.delayMs);
@@ -758,7 +778,10 @@ void Session::SaveWhileProgramRuns(const Action &action)
     save.kind = Kind::Save;
     save.field = 3;
     Trace("  then " + Describe(save));
-    Slot(save);
+    bool whileRunning = false;
+    Slot(save, &whileRunning);
+    if (!whileRunning)
+        Skip("the save did not come while the program ran: " + runner_->Text());
 }
 
 void Session::ClientAfterCountdown(const Action &action)
@@ -766,7 +789,7 @@ void Session::ClientAfterCountdown(const Action &action)
     finished_ = true;
     outcome_.endedEarly = "the supply fell silent, as the action asked";
     if (!Linked()) {
-        Trace("  (not linked)");
+        Skip("not linked");
         return;
     }
     // Ten times the countdown's pace: its end, not its length, is what this looks at.
@@ -777,7 +800,7 @@ void Session::ClientAfterCountdown(const Action &action)
     if (Caption() != "ON" && linkButton.isEnabled())
         QTest::mouseClick(&linkButton, Qt::LeftButton);
     if (!WaitUntil([&] { return windows_->Messages.isVisible(); }, 60000)) {
-        Trace("  (no countdown ran)");
+        Skip("no countdown ran");
         return;
     }
     TakeLines();
@@ -808,6 +831,8 @@ void Session::ClientAfterCountdown(const Action &action)
                       error.value_or("no answer"));
         client_.Send("OUTP ON");
         client_.Ask("*OPC?", kClientDeadlineMs);
+    } else {
+        Skip("no client for the script's setting after the countdown");
     }
     const std::string textBefore = runner_->Text();
     bool started = false;
@@ -830,7 +855,7 @@ void Session::OpcAcrossDeviceLoss(const Action &action)
     finished_ = true;
     outcome_.endedEarly = "the device was lost, as the action asked";
     if (clientLost_ || !client_.Connected() || !Linked()) {
-        Trace("  (no client or not linked)");
+        Skip("no client or not linked");
         return;
     }
     const size_t from = sim_->ReceivedLines().size();
@@ -838,6 +863,8 @@ void Session::OpcAcrossDeviceLoss(const Action &action)
     const std::optional<double> value = RemoteSetValue(action.field, action.text);
     if (value)
         Ask(action.field, *value);
+    else
+        Skip("the panel does not take " + line + " now: its *OPC? promises nothing of it");
     client_.Send(line);
     // Answered once the panel has taken the setting in: it waits for the poll, or has gone.
     client_.Ask("OUTP?", kClientDeadlineMs);
@@ -1060,7 +1087,7 @@ std::vector<Session::Disagreement> Session::RemoteDisagreements(const psusim::Su
     return found;
 }
 
-void Session::Slot(const Action &action)
+void Session::Slot(const Action &action, bool *whileRunning)
 {
     const bool save = action.kind == Kind::Save;
     QWidget &dialog =
@@ -1096,6 +1123,8 @@ void Session::Slot(const Action &action)
         ForgetAll();
     }
     const bool programRan = runner_->CurrentState() == ProgramRunner::State::Running;
+    if (whileRunning)
+        *whileRunning = save && programRan;
     QTest::mouseClick(&Named<QPushButton>(dialog, "Button1"), Qt::LeftButton);
     // A save is the user's own change: a program running through it would undo it unseen.
     if (save && programRan) {
@@ -1758,12 +1787,14 @@ std::string Report(const std::string &name, const Outcome &outcome)
 {
     std::ostringstream out;
     out << name << ": " << outcome.actions << " actions, " << outcome.checks << " checks, "
-        << outcome.violations.size() << " violations";
+        << outcome.violations.size() << " violations, " << outcome.skipped.size() << " skipped";
     if (!outcome.endedEarly.empty())
         out << ", ended early: " << outcome.endedEarly;
     out << "\n";
     for (const std::string &line : outcome.trace)
         out << line << "\n";
+    for (const std::string &s : outcome.skipped)
+        out << "skipped: " << s << "\n";
     for (const std::string &v : outcome.violations)
         out << "violation: " << v << "\n";
     return out.str();

@@ -90,6 +90,10 @@ struct Outcome
     int actions = 0;
     int checks = 0;
     std::vector<std::string> violations;
+    // Scenarios the session could not play as the schedule meant them (no program to resume,
+    // no countdown, a click that came after its sequence, a cycle's step that never came):
+    // traced, and counted here, so that a schedule written for one can see that it was played.
+    std::vector<std::string> skipped;
     std::vector<std::string> trace; // actions, wire lines, boxes and checks in order
     std::string endedEarly;         // why the session could not go on, if it could not
 };

@@ -20,15 +20,25 @@ using session::Kind;
 // Sized so that each seed runs well under a minute on a loaded Debug build.
 constexpr int kActions = 12;
 
+// How a run may go: a random seed's scenario may find the panel where it cannot be played (no
+// program to resume, not polling) and is only counted; a fixed schedule is written for its
+// scenarios, and one it could not play would pass without looking at what it names.
+enum class Scenarios { MayBeSkipped, AllPlayed };
+
 // name is the seed's replay line, or the fixed schedule's name.
-void RunAndExpectNoViolation(const std::string &name, const std::vector<Action> &schedule)
+void RunAndExpectNoViolation(const std::string &name, const std::vector<Action> &schedule,
+                             Scenarios scenarios = Scenarios::MayBeSkipped)
 {
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     const session::Outcome outcome = session::Run(schedule, config.path().toStdString());
     std::cout << name << ": " << outcome.actions << " actions, " << outcome.checks << " checks, "
-              << outcome.violations.size() << " violations\n";
+              << outcome.violations.size() << " violations, " << outcome.skipped.size()
+              << " skipped\n";
     EXPECT_TRUE(outcome.violations.empty()) << session::Report(name, outcome);
+    if (scenarios == Scenarios::AllPlayed) {
+        EXPECT_TRUE(outcome.skipped.empty()) << session::Report(name, outcome);
+    }
 }
 
 std::string SeedName(std::uint32_t seed)
@@ -231,20 +241,20 @@ const FixedCase kFixedCases[] = {
       At(Do(Kind::Click, 3, 1), 8, 150), At(Do(Kind::Click, 3, -1), 9, 0)}},
     // A program's Start or Resume clicked inside a sequence: none of its lines comes among the
     // sequence's queries, and the click is not lost without a word.
-    {"ProgramStartedDuringALink",
-     {Do(Kind::Link), InSequence(1, false, 400, OneStepOn(2.5))}},
-    {"ProgramResumedDuringARecall",
-     {Do(Kind::Link), InSequence(2, true, 700, OneStepOn(3.5))}},
+    {"ProgramStartedDuringALink", {Do(Kind::Link), InSequence(1, false, 400, OneStepOn(2.5))}},
+    {"ProgramResumedDuringARecall", {Do(Kind::Link), InSequence(2, true, 700, OneStepOn(3.5))}},
     {"ProgramStartedDuringAModeChange",
      {Do(Kind::Link), Do(Kind::Output), InSequence(4, false, 200, OneStepOn(4.5))}},
     // A save is the user's own change: the program running through it pauses.
     {"SaveWhileAProgramRuns", {Do(Kind::Link), SaveWhileRunning(600, OneStepOn(5.5))}},
     // Once the countdown has run, a script's setting and a program's Start send nothing.
-    {"ClientAfterTheCountdown", {Do(Kind::Link), Do(Kind::Output), LastAction(
-                                     Kind::ClientAfterCountdown, 1, "6.5", OneStepOn(6.5))}},
+    {"ClientAfterTheCountdown",
+     {Do(Kind::Link), Do(Kind::Output),
+      LastAction(Kind::ClientAfterCountdown, 1, "6.5", OneStepOn(6.5))}},
     // *OPC? across a device loss answers, and never 1 for a setting that did not leave.
-    {"OpcAcrossADeviceLoss", {Do(Kind::Link), Do(Kind::Output), LastAction(
-                                  Kind::OpcAcrossDeviceLoss, 1, "7.5", OneStepOn(7.5))}},
+    {"OpcAcrossADeviceLoss",
+     {Do(Kind::Link), Do(Kind::Output),
+      LastAction(Kind::OpcAcrossDeviceLoss, 1, "7.5", OneStepOn(7.5))}},
 };
 
 class FixedSession : public ::testing::TestWithParam<FixedCase>
@@ -253,7 +263,7 @@ class FixedSession : public ::testing::TestWithParam<FixedCase>
 
 TEST_P(FixedSession, Run)
 {
-    RunAndExpectNoViolation(GetParam().name, GetParam().schedule);
+    RunAndExpectNoViolation(GetParam().name, GetParam().schedule, Scenarios::AllPlayed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, FixedSession, ::testing::ValuesIn(kFixedCases),

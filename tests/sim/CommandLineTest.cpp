@@ -45,9 +45,9 @@ const ArgumentsCase kArgumentsCases[] = {
      {},
      [](const CommandLine &c) {
          return c.options.linkPath.empty() && c.options.answerDelay == 5ms &&
-                c.options.answerJitter == 0ms &&
-                c.options.loadOhms[0] == 10.0 && !c.options.faults.silent && !c.stay && !c.help &&
-                !c.options.verbose && !c.options.noise;
+                c.options.answerJitter == 0ms && c.options.loadOhms[0] == 10.0 &&
+                !c.options.faults.silent && !c.stay && !c.help && !c.options.verbose &&
+                !c.options.noise;
      }},
     {"Link",
      {"--link", "/tmp/x/psu"},
@@ -134,11 +134,26 @@ TEST(CommandLineErrors, NameTheProblem)
 TEST(CommandLineUsage, ListsEveryOption)
 {
     const std::string usage = UsageText();
-    for (const char *option :
-         {"--link", "--load1", "--load2", "--delay", "--noise", "--silent", "--silent-after",
-          "--drop", "--split", "--bad-status-mode", "--bad-status-output", "--short-status",
-          "--verbose", "--help", "--stay", "--hangup-after", "--duplicate", "--version",
-          "--jitter", "--jitter-seed"})
+    for (const char *option : {"--link",
+                               "--load1",
+                               "--load2",
+                               "--delay",
+                               "--noise",
+                               "--silent",
+                               "--silent-after",
+                               "--drop",
+                               "--split",
+                               "--bad-status-mode",
+                               "--bad-status-output",
+                               "--short-status",
+                               "--verbose",
+                               "--help",
+                               "--stay",
+                               "--hangup-after",
+                               "--duplicate",
+                               "--version",
+                               "--jitter",
+                               "--jitter-seed"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
