@@ -73,6 +73,10 @@ bool ProgramRunner::Reachable()
 
 bool ProgramRunner::Start(const Program &program)
 {
+    // The last program's end choice, still waiting for a sequence that has just ended, goes
+    // before this program's first step.
+    if (endPending_ && !PanelBusy())
+        ApplyEnd();
     if (state_ != State::Idle) {
         SetText(QT_TRANSLATE_NOOP("PanelText", "Program not started: a program is running"));
         return false;
@@ -149,8 +153,13 @@ void ProgramRunner::Stop()
 
 void ProgramRunner::StopForClosing()
 {
-    if (state_ != State::Idle)
-        Finish(QT_TRANSLATE_NOOP("PanelText", "Program stopped: the panel is closing"), true);
+    if (state_ == State::Idle)
+        return;
+    Finish(QT_TRANSLATE_NOOP("PanelText", "Program stopped: the panel is closing"), true);
+    // The shutdown that follows abandons any sequence under way and nothing goes out after it:
+    // the end choice goes now or never.
+    if (endPending_)
+        ApplyEnd();
 }
 
 void ProgramRunner::StopOnTrip(const TTrip &trip)
@@ -184,6 +193,13 @@ void ProgramRunner::OnAction(bool byUser)
 
 void ProgramRunner::Wake()
 {
+    if (endPending_) {
+        if (PanelBusy())
+            timer_.start(kBusyLookAgainMs);
+        else
+            ApplyEnd();
+        return;
+    }
     if (state_ != State::Running)
         return;
     const std::string why = Unreachable();
@@ -262,12 +278,30 @@ void ProgramRunner::Finish(const std::string &text, bool applyEnd)
     state_ = State::Idle;
     ++generation_;
     SetText(text);
-    if (applyEnd && program_.end == EndChoice::OutputOff && Reachable()) {
-        ActionResult result;
-        RunHandler([&] { result = SwitchOutput(false, Actor::Program); });
-        if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotLinked)
-            SetText(text + "; output not switched off: " + result.reason);
-    }
+    if (!applyEnd || program_.end != EndChoice::OutputOff)
+        return;
+    endPending_ = true;
+    endText_ = text;
+    // The program is stopped at once; its end choice waits, as a step does, for the sequence
+    // or handler under way to end.
+    if (PanelBusy())
+        timer_.start(kBusyLookAgainMs);
+    else
+        ApplyEnd();
+}
+
+void ProgramRunner::ApplyEnd()
+{
+    timer_.stop();
+    endPending_ = false;
+    // Lost, timed out or unlinked meanwhile: nothing more is sent. The sequence may have
+    // switched the output off itself: then nothing needs to go out.
+    if (!Reachable())
+        return;
+    ActionResult result;
+    RunHandler([&] { result = SwitchOutput(false, Actor::Program); });
+    if (result.outcome == Outcome::Refused || result.outcome == Outcome::NotLinked)
+        SetText(endText_ + "; output not switched off: " + result.reason);
 }
 
 void ProgramRunner::SetText(const std::string &text)

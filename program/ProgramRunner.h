@@ -13,7 +13,8 @@
 //
 // Nothing of the program comes between a sequence's lines and their replies: while a sequence or
 // a handler of the panel waits (a link, a recall, a save, a mode change, a switching wait), Start
-// and Resume refuse, saying why, and a step that falls due is sent once it has ended.
+// and Resume refuse, saying why, and a step or an end choice that falls due is sent once it has
+// ended.
 //
 // UI thread only: a QObject living there, as the actions it calls.
 
@@ -85,8 +86,10 @@ private:
     void ApplyCurrentStep();
     void Arm();
     // Ends the run with text; the end choice is applied when applyEnd and the supply can still
-    // be reached.
+    // be reached, once no sequence or handler is under way.
     void Finish(const std::string &text, bool applyEnd);
+    // The end choice waiting in endPending_, sent unless the supply cannot be reached any more.
+    void ApplyEnd();
     void PauseFor(const std::string &why);
     // Why nothing more can be sent, or empty.
     static std::string Unreachable();
@@ -107,5 +110,8 @@ private:
     bool applied_ = false;
     // Counts starts, pauses, resumes and stops: a step being sent goes on only while it holds.
     uint64_t generation_ = 0;
+    // An end choice ("output off") waiting for the sequence under way to end, and the stop's text.
+    bool endPending_ = false;
+    std::string endText_;
     std::string text_;
 };

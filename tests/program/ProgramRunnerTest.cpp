@@ -2,9 +2,9 @@
 // The step program runner through the real serial component against psusim over a
 // pseudo-terminal: each step's lines on the wire in order, with the output off and on; a manual
 // change pausing it and Resume going on; Start and Resume refused and a due step held while a
-// sequence waits; Stop's end choice; a program with a bad row refused
-// whole; a supply that can no longer be reached stopping it with nothing more sent; and the
-// runner following the clock it is given.
+// sequence waits; Stop's end choice, and the end choice waiting for a sequence; a program with a
+// bad row refused whole; a supply that can no longer be reached stopping it with nothing more sent;
+// and the runner following the clock it is given.
 
 #include "program/ProgramRunner.h"
 #include "control/Init.h"
@@ -272,6 +272,73 @@ TEST_P(RunnerStop, AppliesTheEndChoice)
 }
 
 INSTANTIATE_TEST_SUITE_P(, RunnerStop, ::testing::ValuesIn(kEndRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Stop, or the program's end, while a sequence waits with the output on: the program is stopped
+// at once, and its end choice goes out only after the sequence, and only while the supply can
+// still be reached then.
+struct BusyEndRow
+{
+    const char *name;
+    // Stop clicked inside the wait, shown stopped at once; or else the program's own end falls due
+    // in it, looked at (as a step is) once the wait is over.
+    bool stop;
+    const char *text;
+    std::function<void()> meanwhile; // later inside the wait
+    size_t offAfter;                 // OUT0 lines after the wait
+};
+
+// clang-format off
+const BusyEndRow kBusyEndRows[] = {
+    {"Stop", true, "Program stopped", nullptr, 1},
+    {"End", false, "Program ended", nullptr, 1},
+    {"StopThenDeviceLost", true, "Program stopped", [] { LoseDevice("COM1"); }, 0},
+    {"StopThenCountdown", true, "Program stopped", [] { ControlState.TimedOut = true; }, 0},
+    {"StopThenUnlinked", true, "Program stopped", [] { ControlState.Linked = false; }, 0},
+};
+// clang-format on
+
+class RunnerBusyEnd : public Runner, public ::testing::WithParamInterface<BusyEndRow>
+{
+};
+
+TEST_P(RunnerBusyEnd, TheEndChoiceWaitsForTheSequenceAndGoesOnlyIfTheSupplyCanStillBeReached)
+{
+    const BusyEndRow &row = GetParam();
+    ASSERT_TRUE(runner.Start(
+        MakeProgram({Step(row.stop ? 60000 : 1000, 1, kBlank, kBlank, kBlank, StepOutput::On)})));
+    ASSERT_TRUE(rig.WaitForLine("OUT1"));
+    ProgramRunner::State inTheWait = ProgramRunner::State::Running;
+    std::string textInTheWait;
+    std::vector<std::string> duringTheWait;
+    SupplyRig::Handle([&] {
+        if (row.stop)
+            QTimer::singleShot(100, [&] { runner.Stop(); });
+        // Well past the 1 s step's end.
+        WaitTicks(2500);
+        inTheWait = runner.CurrentState();
+        textInTheWait = runner.Text();
+        if (row.meanwhile)
+            row.meanwhile();
+        duringTheWait = Commands(rig.Lines());
+    });
+    if (row.stop) {
+        EXPECT_EQ(inTheWait, ProgramRunner::State::Idle);
+        EXPECT_EQ(textInTheWait, row.text);
+    } else {
+        EXPECT_EQ(inTheWait, ProgramRunner::State::Running);
+    }
+    EXPECT_EQ(duringTheWait, (std::vector<std::string>{"VSET1:1.", "OUT1"}));
+    if (row.offAfter > 0) {
+        ASSERT_TRUE(rig.WaitForLine("OUT0"));
+    }
+    SupplyRig::Serve(1500);
+    EXPECT_EQ(rig.CountLines("OUT0"), row.offAfter);
+    EXPECT_EQ(runner.CurrentState(), ProgramRunner::State::Idle);
+    EXPECT_EQ(runner.Text(), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RunnerBusyEnd, ::testing::ValuesIn(kBusyEndRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct BadProgramRow

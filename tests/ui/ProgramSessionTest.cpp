@@ -2,8 +2,9 @@
 // The program window and its wiring with the real windows against psusim reached as COM1:
 // Start runs the table and the running row follows the runner; Pause, Resume and Stop; a stop
 // rule's trip ends the program with one switch-off; Start during a link refused, sending nothing
-// among its queries; a save pausing the program; closing the panel asks while a program has not
-// ended, No leaving it running, Yes stopping it with its end choice before the panel closes.
+// among its queries; Stop during a link or a recall, its end choice sent after the sequence; a
+// save pausing the program; closing the panel asks while a program has not ended, No leaving it
+// running, Yes stopping it with its end choice before the panel closes.
 // One test per process: closing the main window ends the program's control state for good.
 
 #include "tests/e2e/SessionFixture.h"
@@ -281,6 +282,123 @@ TEST_F(ProgramSession, StartDuringALinkIsRefusedWithItsReasonAndSendsNothingAmon
     EXPECT_EQ(window->Problem(), "");
     ASSERT_TRUE(WaitUntil([&] { return Count("OUT1") > 0; }));
 }
+
+// Stop clicked while a link or a recall reads the supply, the output switched on by the program
+// and its end choice "output off": the program is stopped at once, nothing of it comes between
+// the sequence's queries and their replies, and its end choice goes out once the sequence is
+// done: after the link, which found the output on and left it so, and after the recall, whose
+// own OUT0 went before its reads.
+struct StopDuringCase
+{
+    const char *name;
+    bool recall; // a recall of slot 3, or else a link
+    // The sequence's lines, in order; the Stop click follows its first channel 1 query.
+    std::vector<std::string> lines;
+    size_t clickAfter;
+    std::string voltage, current; // what the sequence reads into Edit5 and Edit6
+};
+
+void PrintTo(const StopDuringCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramStopDuring : public ProgramSession,
+                          public ::testing::WithParamInterface<StopDuringCase>
+{
+};
+
+TEST_P(ProgramStopDuring, StopsAtOnceAndItsEndChoiceWaitsForTheSequence)
+{
+    const StopDuringCase &c = GetParam();
+    window->SetRows({Cells("600", "1", StepOutput::On)});
+    Click(Button("ProgramStart"));
+    ASSERT_TRUE(WaitSent("OUT1"));
+    ASSERT_TRUE(WaitUntil([] { return ControlState.OutputOn.load(); }));
+    if (!c.recall) {
+        psusim::SupplyState state = SupplyRig::ConstantCurrentState();
+        state.channels[0] = {7500, 1500};
+        state.outputOn = true;
+        sim->SetState(state);
+    }
+    // The poll's lines before the sequence's first one are left out.
+    const size_t before = sim->ReceivedLines().size();
+    bool clicked = false;
+    std::string during;
+    ProgramRunner::State stateAfterClick = ProgramRunner::State::Running;
+    std::string textAfterClick;
+    QTimer clicker;
+    clicker.setInterval(5);
+    QObject::connect(&clicker, &QTimer::timeout, window, [&] {
+        const std::vector<std::string> lines = sim->ReceivedLines();
+        const auto first = std::find(lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                     lines.end(), c.lines.front());
+        if (clicked || lines.end() - first < static_cast<std::ptrdiff_t>(c.clickAfter))
+            return;
+        clicked = true;
+        during = *(first + static_cast<std::ptrdiff_t>(c.clickAfter) - 1);
+        Click(Button("ProgramStop"));
+        stateAfterClick = Runner().CurrentState();
+        textAfterClick = Runner().Text();
+    });
+    clicker.start();
+    if (c.recall) {
+        ChooseSlot("BitBtn6", windows->recall, "3");
+    } else {
+        LinkConfirmed();
+    }
+    // The sequence done: its progress window closed after its status query.
+    const auto tail = [&] {
+        const std::vector<std::string> lines = sim->ReceivedLines();
+        return std::vector<std::string>(
+            std::find(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                      c.lines.front()),
+            lines.end());
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> lines = tail();
+        return std::find(lines.begin(), lines.end(), "STATUS?") != lines.end() &&
+               !windows->Querying.isVisible();
+    }));
+    clicker.stop();
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(during, "VSET1?") << "Stop was clicked during the sequence's queries";
+    // Stopped at the click, not once the sequence was done.
+    EXPECT_EQ(stateAfterClick, ProgramRunner::State::Idle);
+    EXPECT_EQ(textAfterClick, "Program stopped");
+    // Well after the sequence, whatever the end choice sent has gone: the sequence's own lines
+    // whole and in order, then the end choice once.
+    QTest::qWait(1500);
+    std::vector<std::string> expected = c.lines;
+    expected.push_back("OUT0");
+    EXPECT_EQ(tail(), expected);
+    // Its replies went into its own fields.
+    EXPECT_EQ(Text("Edit5"), c.voltage);
+    EXPECT_EQ(Text("Edit6"), c.current);
+    // The output off at the supply, as the panel shows.
+    EXPECT_FALSE(sim->State().outputOn);
+    EXPECT_FALSE(ControlState.OutputOn);
+    EXPECT_EQ(Runner().CurrentState(), ProgramRunner::State::Idle);
+    EXPECT_EQ(Runner().Text(), "Program stopped");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ProgramStopDuring,
+    ::testing::Values(StopDuringCase{"Link",
+                                     false,
+                                     {"*IDN?", "VSET1?", "VSET2?", "ISET1?", "ISET2?", "VOUT1?",
+                                      "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?", "OUT1"},
+                                     2,
+                                     "7.500",
+                                     "1.500"},
+                      StopDuringCase{"Recall",
+                                     true,
+                                     {"OUT0", "RCL3", "VSET1?", "VSET2?", "ISET1?", "ISET2?",
+                                      "VOUT1?", "IOUT1?", "VOUT2?", "IOUT2?", "STATUS?"},
+                                     3,
+                                     "3.000",
+                                     "0.300"}),
+    [](const ::testing::TestParamInfo<StopDuringCase> &info) { return info.param.name; });
 
 // A save with the output on switches it off (OUT0 after SAV): the program pauses as for any
 // manual change, rather than switching the output back on at its next step.
