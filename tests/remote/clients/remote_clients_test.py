@@ -193,7 +193,7 @@ class RemoteClients(unittest.TestCase):
         self.visa.write("SYST:LOCK:REL")
         self.visa.query("*OPC?")
         other.send("VOLT 4")
-        self.assertEqual(other.ask("*OPC?"), "1")
+        self.assertEqual(other.ask("*OPC?"), "0", "its VOLT 4 refused before did not leave")
         self.assertEqual(float(self.visa.query("VOLT?")), 4.0)
         other.send("SYST:LOCK:REL")
         other.ask("*OPC?")
