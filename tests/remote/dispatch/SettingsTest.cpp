@@ -231,9 +231,9 @@ TEST_F(Settings, AnAbandonedSwitchOffWhoseLineThePortRefusedIsReportedNotCarried
 {
     TestClient &client = Connect();
     ASSERT_EQ(Ask(client, "OUTP ON;*OPC?"), "1");
+    // A line goes out byte by byte; the only one beginning with O from here on is OUT0.
     SetPortWriter([this](const uint8_t *data, size_t length) {
-        const std::string bytes(reinterpret_cast<const char *>(data), length);
-        if (bytes.rfind("OUT0", 0) == 0)
+        if (length > 0 && data[0] == 'O')
             return false;
         return rig.comm.WriteCommData(reinterpret_cast<const char *>(data),
                                       static_cast<int>(length));
