@@ -142,6 +142,7 @@ class RemoteClients(unittest.TestCase):
             with self.subTest(line=line):
                 self.visa.write(line)
                 self.assertEqual(self.error(), '-222,"Data out of range"')
+        self.assertEqual(self.visa.query("*OPC?"), "0", "none of them left")
         self.assertEqual(float(self.visa.query("VOLT?")), 3.0)
         self.assert_nothing_sent_since(mark)
 
