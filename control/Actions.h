@@ -77,8 +77,9 @@ ActionResult EnterSetpoint(Field field, const std::string &text, Actor by = Acto
 ActionResult StepSetpoint(Field field, bool up, Actor by = Actor::User);
 
 // The output on (the setpoint changes still waiting go first, then polling starts) or off.
-// Nothing is done when the panel shows the output so already.
-ActionResult SwitchOutput(bool on, Actor by = Actor::User);
+// Nothing is done when the panel shows the output so already. lineWritten, when given, tells
+// whether the OUT1 / OUT0 line was written whole, even when the action is abandoned afterwards.
+ActionResult SwitchOutput(bool on, Actor by = Actor::User, bool *lineWritten = nullptr);
 // The output button: on when it is off, off when it is on.
 ActionResult ToggleOutput();
 
@@ -90,12 +91,16 @@ ActionResult SelectMode(OutputMode mode, Actor by = Actor::User);
 ActionResult ModeChosen(OutputMode mode, Actor by = Actor::User);
 
 // Save to the memory slot the text names, as the Save dialog's OK (which closes it first).
-ActionResult SaveToSlot(const std::string &slot, Actor by = Actor::User);
+// lineWritten, when given, tells whether the save line was written whole, even when the action
+// is abandoned afterwards.
+ActionResult SaveToSlot(const std::string &slot, Actor by = Actor::User,
+                        bool *lineWritten = nullptr);
 // Recall the memory slot the text names, as the Recall dialog's OK, and read the supply's state
 // afresh. pollStopped runs once the poll has been given time to stop, as the progress window
-// opens (the dialog closes then).
+// opens (the dialog closes then). lineWritten, when given, tells whether the recall line was
+// written whole, even when the action is abandoned afterwards.
 ActionResult RecallSlot(const std::string &slot, const std::function<void()> &pollStopped = {},
-                        Actor by = Actor::User);
+                        Actor by = Actor::User, bool *lineWritten = nullptr);
 
 // Links to the supply: resetConfirmed is the answer to "Do you Reset?"; without it nothing
 // happens.

@@ -94,7 +94,7 @@ private:
         ChangeFate fate = ChangeFate::Waiting;
         std::string reason;
     };
-    static constexpr size_t kEndedKept = 8;
+    static constexpr size_t kEndedKept = 64;
     struct Changes
     {
         uint64_t latest = 0;

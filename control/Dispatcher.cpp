@@ -92,8 +92,9 @@ std::string NotSavedText(const std::string &slot)
     return "Not saved to slot " + slot;
 }
 
-// True when the save line was written whole.
-bool RunSave(const std::string &slot)
+// True when the save line was written whole; saved tells so too when the save is abandoned
+// afterwards.
+bool RunSave(const std::string &slot, bool &saved)
 {
     FrontPanel &panel = Panel();
     const bool onAtEntry = ControlState.OutputOn;
@@ -102,7 +103,7 @@ bool RunSave(const std::string &slot)
         // The poll is silenced: the save completes whatever fails in a handler run meanwhile.
         WaitTicksThroughAbandon(200);
     }
-    bool saved = false;
+    saved = false;
     if (ControlState.OutputOn) {
         saved = SendCommand("SAV" + slot);
         SendCommand(ControlState.TrackCommand);
@@ -159,8 +160,12 @@ ActionResult RunSetpointOperation(uint8_t op, const std::string &text)
     return row ? RunSetpointOperation(op, *row, text) : Refused("No setpoint operation");
 }
 
-ActionResult SaveToSlot(const std::string &slot, Actor by)
+ActionResult SaveToSlot(const std::string &slot, Actor by, bool *lineWritten)
 {
+    bool written = false;
+    if (!lineWritten)
+        lineWritten = &written;
+    *lineWritten = false;
     // With the output on the save switches it off: a running program must not switch it back.
     NoteAction(ActionKind::Save, by);
     if (!ControlState.Linked) {
@@ -169,7 +174,7 @@ ActionResult SaveToSlot(const std::string &slot, Actor by)
         return NotLinked();
     }
     ControlState.OpCode = opSave;
-    return RunSave(slot) ? Done() : Refused(NotSavedText(slot));
+    return RunSave(slot, *lineWritten) ? Done() : Refused(NotSavedText(slot));
 }
 
 void RunOperation(uint8_t op)

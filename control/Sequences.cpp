@@ -60,8 +60,13 @@ void ResetLinkState()
     Panel().SetLinkImage(LinkIcon::Linked);
 }
 
-ActionResult RecallSlot(const std::string &slot, const std::function<void()> &pollStopped, Actor by)
+ActionResult RecallSlot(const std::string &slot, const std::function<void()> &pollStopped, Actor by,
+                        bool *lineWritten)
 {
+    bool written = false;
+    if (!lineWritten)
+        lineWritten = &written;
+    *lineWritten = false;
     NoteAction(ActionKind::Recall, by);
     if (!ControlState.Linked) {
         if (pollStopped)
@@ -86,6 +91,7 @@ ActionResult RecallSlot(const std::string &slot, const std::function<void()> &po
     WaitRepeated(100, 3);
     SendCommand("OUT0");
     const bool recalled = SendCommand("RCL" + slot);
+    *lineWritten = recalled;
     WaitRepeated(100, 3);
     for (const QueryStep &step : kRecallSequence) {
         SendCommand(step.query);

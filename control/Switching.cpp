@@ -220,8 +220,12 @@ void ShowHeldMode(const std::string &held)
     SetModeControls(mode);
 }
 
-ActionResult SwitchOutput(bool on, Actor by)
+ActionResult SwitchOutput(bool on, Actor by, bool *lineWritten)
 {
+    bool written = false;
+    if (!lineWritten)
+        lineWritten = &written;
+    *lineWritten = false;
     NoteAction(ActionKind::Output, by);
     if (!ControlState.Linked)
         return NotLinked();
@@ -231,15 +235,14 @@ ActionResult SwitchOutput(bool on, Actor by)
         return Done();
     // A line the port refused is reported as not sent; the panel goes on as after the click
     // (its box has said so, and the poll's status shows what the supply holds).
-    bool written = false;
     if (!on) {
-        SwitchOutputOff(&written);
-        return written ? Done() : Refused(kLineNotSentText);
+        SwitchOutputOff(lineWritten);
+        return *lineWritten ? Done() : Refused(kLineNotSentText);
     }
-    if (!SwitchOutputOn(&written))
+    if (!SwitchOutputOn(lineWritten))
         return Refused(kOutputKeptOffText);
     RunOperation(opStartPoll);
-    return written ? Done() : Refused(kLineNotSentText);
+    return *lineWritten ? Done() : Refused(kLineNotSentText);
 }
 
 ActionResult ToggleOutput()

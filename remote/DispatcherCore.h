@@ -82,6 +82,9 @@ struct Client
     // of the changes they made (TPendingSetpoints), one a field.
     std::vector<DeferredSetting> deferred;
     bool operationCompleteDue = false; // *OPC: sets the ESR bit once they have
+    // A setting since the last *OPC? answer (or *RST) did not leave the port: the next *OPC?
+    // answers 0.
+    bool settingNotLeft = false;
     ClientWait wait;
     bool gone = false; // disconnected during its own turn
 };
@@ -134,7 +137,8 @@ struct RemoteDispatcher::Impl
     Ran Run(ClientId id, Client &client, PendingLine &line, const Request &request);
     // Why client may not act on the supply now (control and authority), or empty.
     bool MayAct(ClientId id, Client &client);
-    void RunSetting(ClientId id, Client &client, const Request &request);
+    // False when the setting was not carried out, its reason in the client's error queue.
+    bool RunSetting(ClientId id, Client &client, const Request &request);
 
     // ---- Answers (RemoteAnswers.cpp) ----
     // The reply to a query that needs no wait; an unanswerable one reports its error and gives

@@ -51,24 +51,26 @@ bool FollowsChannel1(Field field)
     return false;
 }
 
-// An action's outcome as the client's error, when it was not carried out.
-void ReportOutcome(Client &client, const ActionResult &result)
+// An action's outcome as the client's error, when it was not carried out; true when it was
+// (or was deferred to the poll).
+bool ReportOutcome(Client &client, const ActionResult &result)
 {
     switch (result.outcome) {
     case Outcome::Done:
-    case Outcome::Deferred: return;
+    case Outcome::Deferred: return true;
     case Outcome::NotLinked:
         client.status.Report(-240, ControlState.TimedOut ? kNoAnswerError : kNotLinkedError);
-        return;
+        return false;
     case Outcome::Refused: break;
     }
     // The setpoint entry's own words for a number beyond the limits.
     if (result.reason.find(" is beyond ") != std::string::npos ||
         result.reason.find(" is below ") != std::string::npos) {
         client.status.Report(ScpiError::DataOutOfRange);
-        return;
+        return false;
     }
     client.status.Report(-221, "Settings conflict; " + result.reason);
+    return false;
 }
 
 // Runs an action as a window handler runs its body. An action that is abandoned (a handler run
@@ -188,7 +190,8 @@ Ran RemoteDispatcher::Impl::Run(ClientId id, Client &client, PendingLine &line,
                                 const Request &request)
 {
     if (IsSetting(request.command)) {
-        RunSetting(id, client, request);
+        if (!RunSetting(id, client, request))
+            client.settingNotLeft = true;
         return Ran::Finished;
     }
     switch (request.command) {
@@ -203,7 +206,10 @@ Ran RemoteDispatcher::Impl::Run(ClientId id, Client &client, PendingLine &line,
     case Command::MeasureVoltage:
     case Command::MeasureCurrent:
     case Command::MeasurePower: return BeginWait(client, request);
-    case Command::ClearStatus: client.status.Clear(); return Ran::Finished;
+    case Command::ClearStatus:
+        client.status.Clear();
+        client.settingNotLeft = false;
+        return Ran::Finished;
     case Command::SetEventEnable:
         client.status.Bytes().ese = static_cast<uint8_t>(std::get<int>(request.argument));
         return Ran::Finished;
@@ -221,60 +227,73 @@ Ran RemoteDispatcher::Impl::Run(ClientId id, Client &client, PendingLine &line,
     return Ran::Finished;
 }
 
-void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Request &request)
+bool RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Request &request)
 {
     if (!MayAct(id, client))
-        return;
+        return false;
     const Command command = request.command;
     if (command == Command::Reset) {
-        // The client's own state first: its error queue would otherwise lose what follows.
+        // The client's own state first: its error queue would otherwise lose what follows. Its
+        // settings still waiting for the poll stay its own: they may yet go out or fail, and
+        // what becomes of them is reported after the reset.
         client.status.Clear();
         client.channel = 1;
-        client.deferred.clear();
         client.operationCompleteDue = false;
-        if (Linked() && ControlState.OutputOn)
-            ReportOutcome(client, RunAction([] { return SwitchOutput(false, Actor::Remote); },
-                                            [] { return !ControlState.OutputOn; }));
-        return;
+        client.settingNotLeft = false;
+        if (Linked() && ControlState.OutputOn) {
+            bool written = false;
+            return ReportOutcome(
+                client,
+                RunAction([&written] { return SwitchOutput(false, Actor::Remote, &written); },
+                          [&written] { return written && !ControlState.OutputOn; }));
+        }
+        return true;
     }
     if (!Linked()) {
         client.status.Report(-240, kNotLinkedError);
-        return;
+        return false;
     }
     // The countdown has run: nothing goes out for a client until the user links again.
     if (ControlState.TimedOut) {
         client.status.Report(-240, kNoAnswerError);
-        return;
+        return false;
     }
     switch (command) {
     case Command::SetOutput:
     case Command::SupplyOutput: {
         const bool on = std::get<bool>(request.argument);
-        ReportOutcome(client, RunAction([on] { return SwitchOutput(on, Actor::Remote); },
-                                        [on] { return ControlState.OutputOn == on; }));
-        return;
+        bool written = false;
+        return ReportOutcome(
+            client, RunAction([on, &written] { return SwitchOutput(on, Actor::Remote, &written); },
+                              [on, &written] { return written && ControlState.OutputOn == on; }));
     }
     case Command::SetMode:
     case Command::SupplyTrack: {
         const OutputMode mode = ModeOf(std::get<ChannelMode>(request.argument));
-        ReportOutcome(client, RunAction([mode] { return SelectMode(mode, Actor::Remote); },
-                                        [mode] {
-                                            return ModeForTrackCommand(ControlState.TrackCommand) ==
-                                                   ModeCode(mode);
-                                        }));
-        return;
+        return ReportOutcome(client,
+                             RunAction([mode] { return SelectMode(mode, Actor::Remote); },
+                                       [mode] {
+                                           return ModeForTrackCommand(ControlState.TrackCommand) ==
+                                                  ModeCode(mode);
+                                       }));
     }
     case Command::Save:
     case Command::SupplySave: {
         const std::string slot = std::to_string(std::get<int>(request.argument));
-        ReportOutcome(client, RunAction([&slot] { return SaveToSlot(slot, Actor::Remote); }));
-        return;
+        bool written = false;
+        return ReportOutcome(
+            client,
+            RunAction([&slot, &written] { return SaveToSlot(slot, Actor::Remote, &written); },
+                      [&written] { return written; }));
     }
     case Command::Recall:
     case Command::SupplyRecall: {
         const std::string slot = std::to_string(std::get<int>(request.argument));
-        ReportOutcome(client, RunAction([&slot] { return RecallSlot(slot, {}, Actor::Remote); }));
-        return;
+        bool written = false;
+        return ReportOutcome(
+            client,
+            RunAction([&slot, &written] { return RecallSlot(slot, {}, Actor::Remote, &written); },
+                      [&written] { return written; }));
     }
     default: break;
     }
@@ -284,13 +303,13 @@ void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Reque
     const SetpointRow *row = SetpointRowFor(field);
     const Level level = std::get<Level>(request.argument);
     if (!row)
-        return;
+        return false;
     std::string text;
     switch (level.kind) {
     case LevelKind::Value:
         if (!std::isfinite(level.value) || !WithinSetpointLimit(*row, level.value)) {
             client.status.Report(ScpiError::DataOutOfRange);
-            return;
+            return false;
         }
         text = TypedText(level.value);
         break;
@@ -302,11 +321,11 @@ void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Reque
     }
     if (Panel().FieldEdited(field)) {
         client.status.Report(-200, kEditedError);
-        return;
+        return false;
     }
     if (FollowsChannel1(field)) {
         client.status.Report(-221, std::string("Settings conflict; ") + kFollowsText);
-        return;
+        return false;
     }
     ActionResult result;
     if (level.kind == LevelKind::Up || level.kind == LevelKind::Down) {
@@ -317,7 +336,7 @@ void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Reque
         result = RunAction([field, &text] { return EnterSetpoint(field, text, Actor::Remote); },
                            [] { return false; });
     }
-    ReportOutcome(client, result);
+    const bool taken = ReportOutcome(client, result);
     // One entry a field: the client's own later change to it replaces the earlier one, which
     // then leaves with it (deferred too) or is held by the supply already (done).
     auto mine =
@@ -332,6 +351,7 @@ void RemoteDispatcher::Impl::RunSetting(ClientId id, Client &client, const Reque
     } else if (result.outcome == Outcome::Done && mine != client.deferred.end()) {
         client.deferred.erase(mine);
     }
+    return taken;
 }
 
 } // namespace remote

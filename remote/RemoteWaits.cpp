@@ -38,19 +38,19 @@ bool RemoteDispatcher::Impl::SettingsLeft(Client &client)
         std::string reason;
         switch (ControlState.PendingSetpoint.FateOf(setting.field, setting.change, &reason)) {
         case ChangeFate::Left: return true;
-        case ChangeFate::Replaced: client.status.Report(-221, kReplacedError); return true;
-        case ChangeFate::Refused:
-            client.status.Report(-221, "Settings conflict; " + reason);
-            return true;
-        case ChangeFate::Unlinked: client.status.Report(-240, kNotLinkedError); return true;
-        case ChangeFate::Waiting: break;
-        }
-        // Still waiting where nothing will send it: no link, or a supply that does not answer.
-        if (!Linked() || ControlState.TimedOut) {
+        case ChangeFate::Replaced: client.status.Report(-221, kReplacedError); break;
+        case ChangeFate::Refused: client.status.Report(-221, "Settings conflict; " + reason); break;
+        case ChangeFate::Unlinked: client.status.Report(-240, kNotLinkedError); break;
+        case ChangeFate::Waiting:
+            // Still waiting where nothing will send it: no link, or a supply that does not
+            // answer.
+            if (Linked() && !ControlState.TimedOut)
+                return false;
             client.status.Report(-240, Linked() ? kNoAnswerError : kNotLinkedError);
-            return true;
+            break;
         }
-        return false;
+        client.settingNotLeft = true;
+        return true;
     };
     settings.erase(std::remove_if(settings.begin(), settings.end(), ended), settings.end());
     return settings.empty();
@@ -101,12 +101,19 @@ bool RemoteDispatcher::Impl::CheckWaits()
         std::optional<std::string> answer;
         if (wait.kind == WaitKind::Departure) {
             // Complete once every earlier setting has left or failed, each failure in the
-            // queue; at the deadline complete all the same, the wait said in the queue.
+            // queue; at the deadline complete all the same, the wait said in the queue. *OPC?
+            // answers 1 only when every one left the port whole.
             const bool late = Clock::now() > wait.deadline;
             if (!settled && late)
                 client.status.Report(-200, kNotSentInTimeError);
-            if (settled || late)
-                answer = wait.request.command == Command::Wait ? "" : "1";
+            if (settled || late) {
+                if (wait.request.command == Command::Wait) {
+                    answer = "";
+                } else {
+                    answer = settled && !client.settingNotLeft ? "1" : "0";
+                    client.settingNotLeft = false;
+                }
+            }
         } else if (!Linked() || ControlState.TimedOut) {
             client.status.Report(-240, Linked() ? kNoAnswerError : kNotLinkedError);
             answer = kNotANumber;

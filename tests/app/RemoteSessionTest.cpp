@@ -222,7 +222,7 @@ TEST_F(RemoteSession, AfterTheCountdownNothingGoesOutForAClientOrAProgram)
     const std::string noAnswer = "-240,\"Hardware error; the supply does not answer\"";
     for (const char *setting : {"VOLT 5", "OUTP OFF", "OUTP:MODE SER", "*RCL 1", "*SAV 2", "*RST"})
         EXPECT_EQ(SetAndReadError(setting), noAnswer) << setting;
-    EXPECT_EQ(client.Ask("*OPC?").value_or("(no reply)"), "1");
+    EXPECT_EQ(client.Ask("*OPC?").value_or("(no reply)"), "0") << "none of them left";
 
     Click(button("ProgramResume"));
     EXPECT_EQ(runner.CurrentState(), ProgramRunner::State::Paused);

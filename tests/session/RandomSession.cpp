@@ -988,9 +988,9 @@ void Session::SendRemote(const std::string &line, std::optional<std::pair<int, d
     }
     const size_t from = sim_->ReceivedLines().size();
     client_.Send(line);
-    // *OPC? answers once the line's setting has left for the supply, or was refused.
+    // *OPC? answers once the line's setting has left for the supply (1), or was refused (0).
     const std::optional<std::string> done = client_.Ask("*OPC?", kClientDeadlineMs);
-    if (!done || *done != "1") {
+    if (!done || (*done != "1" && *done != "0")) {
         clientLost_ = true;
         Trace("  client: " + line + ", *OPC? " + (done ? "said '" + *done + "'" : "unanswered"));
         // A script must never wait for an answer that does not come.
@@ -1008,6 +1008,8 @@ void Session::SendRemote(const std::string &line, std::optional<std::pair<int, d
     }
     Trace("  client: " + line + (errors.empty() ? "" : " ->" + errors));
     ++outcome_.checks;
+    if (*done == "0" && errors.empty())
+        Violation("*OPC? answered 0 after " + line + " with no reason in the queue");
     if (expected && errors.empty() && !SettingLeft(expected->first, expected->second, from))
         Violation("*OPC? answered 1 though " + line + " never left for psusim");
 }

@@ -142,6 +142,7 @@ class RemoteClients(unittest.TestCase):
             with self.subTest(line=line):
                 self.visa.write(line)
                 self.assertEqual(self.error(), '-222,"Data out of range"')
+        self.assertEqual(self.visa.query("*OPC?"), "0", "none of them left")
         self.assertEqual(float(self.visa.query("VOLT?")), 3.0)
         self.assert_nothing_sent_since(mark)
 
@@ -193,7 +194,7 @@ class RemoteClients(unittest.TestCase):
         self.visa.write("SYST:LOCK:REL")
         self.visa.query("*OPC?")
         other.send("VOLT 4")
-        self.assertEqual(other.ask("*OPC?"), "1")
+        self.assertEqual(other.ask("*OPC?"), "0", "its VOLT 4 refused before did not leave")
         self.assertEqual(float(self.visa.query("VOLT?")), 4.0)
         other.send("SYST:LOCK:REL")
         other.ask("*OPC?")

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // *OPC? after a setpoint deferred to the poll that does not leave as the client sent it: it
-// still answers, and the reason is in the client's error queue; held back past its deadline
-// (the user typing into the field), it answers all the same with -200 queued.
+// answers 0, and the reason is in the client's error queue; held back past its deadline (the
+// user typing into the field), it answers 0 all the same with -200 queued. It answers 1 only
+// when every setting since the last *OPC? left the port whole.
 
 #include "tests/remote/dispatch/DispatchRig.h"
 
@@ -78,7 +79,7 @@ TEST_P(SettingFates, OperationCompleteAnswersWithEachFailureInTheQueue)
     Edit(row.field, false);
 
     ASSERT_TRUE(WaitReplies(client, 1)) << "*OPC? must answer";
-    EXPECT_EQ(client.replies[0], "1");
+    EXPECT_EQ(client.replies[0], row.error ? "0" : "1");
     if (row.wire) {
         EXPECT_TRUE(WaitForTapped(row.wire)) << Joined(Tapped());
     }
@@ -118,7 +119,7 @@ TEST_F(Deadline, OperationCompleteAnswersWhileTheUserTypesAndSaysItDidNotLeave)
     ASSERT_TRUE(SupplyRig::WaitUntil(
         [&] { return ControlState.PendingSetpoint.Of(Field::Edit5) != opIdle; }));
     Edit(Field::Edit5, true);
-    EXPECT_EQ(Ask(client, "*OPC?"), "1");
+    EXPECT_EQ(Ask(client, "*OPC?"), "0");
     EXPECT_EQ(Ask(client, "*WAI;OUTP?"), "1");
     EXPECT_EQ(Errors(client),
               (std::vector<std::string>{"-200,\"Execution error; settings not sent in time\"",
@@ -129,6 +130,102 @@ TEST_F(Deadline, OperationCompleteAnswersWhileTheUserTypesAndSaysItDidNotLeave)
     EXPECT_TRUE(Errors(client).empty());
     const auto lines = Tapped();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "VSET1:5."), lines.end()) << Joined(lines);
+}
+
+// Settings refused at once, before *OPC?: it answers 0, each reason in the queue, and the next
+// *OPC? answers for the settings after that one only.
+struct RefusedRow
+{
+    const char *name;
+    bool linked;
+    const char *line;
+    const char *error;
+};
+
+const RefusedRow kRefusedRows[] = {
+    {"BeforeALink", false, "VOLT 5", "-240,\"Hardware error; not linked\""},
+    {"BeyondTheLimits", true, "VOLT 99", "-222,\"Data out of range\""},
+    {"FollowingChannel1", true, "OUTP:MODE PAR;:SOUR2:VOLT 3",
+     "-221,\"Settings conflict; channel 2 follows channel 1 in this mode\""},
+};
+
+void PrintTo(const RefusedRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class RefusedAtOnce : public DispatchRig, public ::testing::WithParamInterface<RefusedRow>
+{
+};
+
+TEST_P(RefusedAtOnce, OperationCompleteAnswersZeroThenOneForTheNextSettings)
+{
+    const RefusedRow &row = GetParam();
+    if (row.linked)
+        Link(false);
+    TestClient &client = Connect();
+    EXPECT_EQ(Ask(client, std::string(row.line) + ";*OPC?"), "0");
+    EXPECT_EQ(Errors(client), std::vector<std::string>{row.error});
+    EXPECT_EQ(Ask(client, "*OPC?"), "1") << "nothing failed since the last *OPC?";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, RefusedAtOnce, ::testing::ValuesIn(kRefusedRows),
+                         [](const ::testing::TestParamInfo<RefusedRow> &info) {
+                             return info.param.name;
+                         });
+
+class Deferred : public DispatchRig
+{
+protected:
+    void SetUp() override
+    {
+        DispatchRig::SetUp();
+        Link(true);
+    }
+};
+
+// *RST while a deferred setting waits: it stays the client's, and what becomes of it after the
+// reset reaches the queue.
+TEST_F(Deferred, ASettingWaitingAtAResetIsReportedWhenItFails)
+{
+    TestClient &client = Connect();
+    Send(client, "CURR 1");
+    ASSERT_TRUE(SupplyRig::WaitUntil(
+        [&] { return ControlState.PendingSetpoint.Of(Field::Edit6) != opIdle; }));
+    Edit(Field::Edit6, true);
+    // The reset's switch-off finds the field being typed into: the change still waits.
+    EXPECT_EQ(Ask(client, "*RST;OUTP?"), "0");
+    ASSERT_NE(ControlState.PendingSetpoint.Of(Field::Edit6), opIdle);
+    SupplyRig::Handle([] { LoseDevice("COM1"); });
+    Edit(Field::Edit6, false);
+    EXPECT_EQ(Ask(client, "*OPC?"), "0");
+    EXPECT_EQ(Errors(client), std::vector<std::string>{"-240,\"Hardware error; not linked\""});
+}
+
+// A client's change that left, then many more of the user's own changes to the field before
+// the dispatcher looks again (a sequence of the panel holds it back): it still left.
+TEST_F(Deferred, AChangeThatLeftStaysLeftAfterManyChangesOfTheUser)
+{
+    TestClient &client = Connect();
+    Send(client, "VOLT 5");
+    ASSERT_TRUE(SupplyRig::WaitUntil(
+        [&] { return ControlState.PendingSetpoint.Of(Field::Edit5) != opIdle; }));
+    Edit(Field::Edit5, true);
+    SupplyRig::Handle([&] {
+        // A wait of the panel: the dispatcher looks at nothing until it ends.
+        Edit(Field::Edit5, false);
+        const auto left = [&] {
+            const auto lines = Tapped();
+            return std::find(lines.begin(), lines.end(), "VSET1:5.") != lines.end();
+        };
+        for (int waited = 0; waited < 15000 && !left(); waited += 20)
+            WaitTicks(20);
+        ASSERT_TRUE(left());
+        for (int k = 0; k < 20; ++k)
+            EnterSetpoint(Field::Edit5, k % 2 ? "6" : "7");
+    });
+    EXPECT_EQ(Ask(client, "*OPC?"), "1");
+    EXPECT_TRUE(Errors(client).empty()) << Joined(Errors(client));
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 class Settings : public DispatchRig
@@ -153,12 +156,28 @@ struct AbandonRow
     const char *name;
     const char *line;
     std::vector<std::string> wire; // the lines the port gets after the output came on
-    const char *answer;            // OUTP?;OUTP:MODE? afterwards
+    const char *answer;            // OUTP?;OUTP:MODE? afterwards, or nothing to ask
+    // When the handler fails: once this holds, or without it 150 ms after the line was sent.
+    std::function<bool(const std::vector<std::string> &tapped)> due;
 };
 
 const AbandonRow kAbandonRows[] = {
-    {"OutputOff", "OUTP OFF", {"OUT0"}, "0;IND"},
-    {"ModeWithTheOutputOn", "OUTP:MODE SER", {"TRACK1", "OUT0"}, "0;SER"},
+    {"OutputOff", "OUTP OFF", {"OUT0"}, "0;IND", {}},
+    {"ModeWithTheOutputOn", "OUTP:MODE SER", {"TRACK1", "OUT0"}, "0;SER", {}},
+    // Inside the save's wait with the poll silenced: the save line goes out after it.
+    {"SaveWithTheOutputOn",
+     "*SAV 2",
+     {"SAV2", "TRACK0", "OUT0"},
+     "0;IND",
+     [](const std::vector<std::string> &) { return ControlState.OpCode == opSave; }},
+    // Once the recall line has gone out, inside the wait for the supply's state.
+    {"RecallOnceItsLineWent",
+     "*RCL 2",
+     {"OUT0", "RCL2"},
+     nullptr,
+     [](const std::vector<std::string> &tapped) {
+         return std::find(tapped.begin(), tapped.end(), "RCL2") != tapped.end();
+     }},
 };
 
 class AbandonedAfterItsLine : public Settings, public ::testing::WithParamInterface<AbandonRow>
@@ -172,11 +191,27 @@ TEST_P(AbandonedAfterItsLine, IsReportedAsWhatHappenedAtTheSupply)
     ASSERT_EQ(Ask(client, "OUTP ON;*OPC?"), "1");
     ASSERT_TRUE(PollWorkerAlive());
     ClearTap();
-    // Inside the action's 500 ms wait with the poll silenced: a handler whose field holds no
-    // number fails, and every sequence below it is abandoned.
-    QTimer::singleShot(150, [] { RunHandler([] { StrToFloat("abc"); }); });
+    // Inside the action's wait: a handler whose field holds no number fails, and every
+    // sequence below it is abandoned.
+    const auto fail = [] { RunHandler([] { StrToFloat("abc"); }); };
+    QTimer due;
+    if (row.due) {
+        due.setInterval(5);
+        QObject::connect(&due, &QTimer::timeout, [&] {
+            if (row.due(Tapped())) {
+                due.stop();
+                fail();
+            }
+        });
+        due.start();
+    } else {
+        QTimer::singleShot(150, fail);
+    }
     Send(client, row.line);
-    EXPECT_EQ(Ask(client, "OUTP?;OUTP:MODE?"), row.answer);
+    if (row.answer) {
+        EXPECT_EQ(Ask(client, "OUTP?;OUTP:MODE?"), row.answer);
+    }
+    ASSERT_TRUE(SupplyRig::WaitUntil([&] { return !rig.panel.exceptionBoxes.empty(); }));
     EXPECT_EQ(rig.panel.exceptionBoxes.size(), 1u) << "the handler did fail inside the wait";
     EXPECT_TRUE(Errors(client).empty());
     std::vector<std::string> sent;
@@ -190,6 +225,26 @@ TEST_P(AbandonedAfterItsLine, IsReportedAsWhatHappenedAtTheSupply)
 INSTANTIATE_TEST_SUITE_P(Dispatch, AbandonedAfterItsLine, ::testing::ValuesIn(kAbandonRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The same, but the port refuses the switch-off's line: the supply still holds the output on,
+// whatever the panel shows, and the client is told it was not carried out.
+TEST_F(Settings, AnAbandonedSwitchOffWhoseLineThePortRefusedIsReportedNotCarriedOut)
+{
+    TestClient &client = Connect();
+    ASSERT_EQ(Ask(client, "OUTP ON;*OPC?"), "1");
+    // A line goes out byte by byte; the only one beginning with O from here on is OUT0.
+    SetPortWriter([this](const uint8_t *data, size_t length) {
+        if (length > 0 && data[0] == 'O')
+            return false;
+        return rig.comm.WriteCommData(reinterpret_cast<const char *>(data),
+                                      static_cast<int>(length));
+    });
+    QTimer::singleShot(150, [] { RunHandler([] { StrToFloat("abc"); }); });
+    Send(client, "OUTP OFF");
+    EXPECT_EQ(Ask(client, "*OPC?"), "0");
+    EXPECT_EQ(Errors(client),
+              std::vector<std::string>{"-221,\"Settings conflict; not carried out\""});
+}
+
 TEST_F(Settings, AfterTheCountdownNothingGoesOutForAClientUntilTheNextLink)
 {
     QuickCountdown quickCountdown;
@@ -201,7 +256,7 @@ TEST_F(Settings, AfterTheCountdownNothingGoesOutForAClientUntilTheNextLink)
     ClearTap();
     const std::string noAnswer = "-240,\"Hardware error; the supply does not answer\"";
     EXPECT_EQ(Ask(client, "OUTP OFF;SYST:ERR?"), noAnswer);
-    EXPECT_EQ(Ask(client, "CURR 1;*OPC?;SYST:ERR?"), "1;" + noAnswer);
+    EXPECT_EQ(Ask(client, "CURR 1;*OPC?;SYST:ERR?"), "0;" + noAnswer);
     EXPECT_EQ(Ask(client, "MEAS:VOLT?;:SYST:ERR?"), "9.91E+37;" + noAnswer);
     EXPECT_TRUE(Tapped().empty()) << Joined(Tapped());
     EXPECT_TRUE(ControlState.OutputOn) << "as the panel shows it, untouched";
