@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/ProgramPhases.h"
 
+#include "bench/LargestProgramFile.h"
 #include "bench/ProcessStats.h"
 #include "bench/WireAnalysis.h"
 #include "control/Init.h"
@@ -208,13 +209,7 @@ TripRun RunTrips(BenchRig &rig, SimProcess &sim, TRuleMonitor &monitor, int trip
 FileRead ReadLargestFile(int runs)
 {
     FileRead read;
-    const std::string header = std::string(kProgramCsvHeader) + "\n";
-    const size_t rowBytes = (kMaxProgramFileBytes - header.size()) / kMaxProgramRows;
-    std::string row = "1.5,12.345,1.25,5.5,0.5,on";
-    row += std::string(rowBytes - row.size() - 1, ' ') + "\n";
-    std::string text = header;
-    for (size_t k = 0; k < kMaxProgramRows; ++k)
-        text += row;
+    const std::string text = LargestProgramFile();
     read.bytes = text.size();
     for (int run = 0; run < runs; ++run) {
         std::vector<ProgramStep> steps;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/ProgramTableFigure.h"
 
+#include "bench/LargestProgramFile.h"
 #include "program/ProgramCsv.h"
 #include "program/ProgramRunner.h"
 #include "ui/ProgramWindow.h"
@@ -14,29 +15,12 @@
 
 #include <algorithm>
 
-namespace {
-
-// 10 000 rows padded to just under the size bound, as a user's largest file would be.
-std::string LargestFile()
-{
-    const std::string header = std::string(kProgramCsvHeader) + "\n";
-    const size_t rowBytes = (kMaxProgramFileBytes - header.size()) / kMaxProgramRows;
-    std::string row = "1.5,12.345,1.25,5.5,0.5,on";
-    row += std::string(rowBytes - row.size() - 1, ' ') + "\n";
-    std::string text = header;
-    for (size_t k = 0; k < kMaxProgramRows; ++k)
-        text += row;
-    return text;
-}
-
-} // namespace
-
 ProgramTableFill MeasureLargestProgramIntoTable(int runs)
 {
     ProgramTableFill fill;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("largest.csv"));
-    const std::string text = LargestFile();
+    const std::string text = LargestProgramFile();
     fill.bytes = text.size();
     {
         QFile file(path);
