@@ -606,8 +606,9 @@ void Session::StallNow()
 {
     if (stallMaxMs_ <= 0)
         return;
+    // A hunt may ask for stalls of at most a few ms: the range must not be empty.
     std::this_thread::sleep_for(std::chrono::milliseconds(
-        std::uniform_int_distribution<int>(5, stallMaxMs_)(stallRandom_)));
+        std::uniform_int_distribution<int>(std::min(5, stallMaxMs_), stallMaxMs_)(stallRandom_)));
     stallTimer_->start(std::uniform_int_distribution<int>(20, 700)(stallRandom_));
 }
 
