@@ -340,10 +340,13 @@ void RemoteServer::Impl::OwnerKnown(std::uint64_t serial, std::optional<uid_t> o
         return; // dropped meanwhile
     const Awaiting entry = *it;
     awaiting.erase(it);
-    if (!owner)
-        Refuse(entry.socket, entry.peer, "the connection's owner cannot be found");
-    else if (*owner != ::getuid())
-        Refuse(entry.socket, entry.peer, "the connection belongs to another user");
+    // One refusal for either reason: each text then stays whole in the program's data, rather
+    // than composed in pieces at each call.
+    const char *why = !owner                 ? "the connection's owner cannot be found"
+                      : *owner != ::getuid() ? "the connection belongs to another user"
+                                             : nullptr;
+    if (why)
+        Refuse(entry.socket, entry.peer, why);
     else
         Admit(entry.socket, entry.peer);
 }
