@@ -956,12 +956,13 @@ void Session::Type(const Action &action)
     field.setFocus();
     field.selectAll();
     QTest::keyClicks(&field, QString::fromStdString(action.text));
-    // What the key filter kept is what Enter sends: letters typed over a selected value leave
-    // the value standing, and Enter then asks for it.
+    // What the key filter kept is what Enter sends, at the model's places: letters typed over a
+    // selected value leave the value standing (the supply's, with its own places), and Enter then
+    // asks for it.
     const std::optional<double> value = Number(field.text().toStdString());
     const bool acceptable = value && *value >= 0 && *value <= Limit(model_, action.field) + 1e-9;
     if (acceptable)
-        Ask(action.field, *value);
+        Ask(action.field, AtModelPlaces(*value, Decimals(model_)));
     if (action.enter) {
         QTest::keyClick(&field, Qt::Key_Return);
         leftTyped_.erase(action.field);
